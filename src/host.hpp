@@ -15,9 +15,10 @@ namespace host {
 // A file descriptor on POSIX, a HANDLE on Windows.
 using FileHandle = std::intptr_t;
 
-// Gives the host the chance to put its own argument vector in place of the
-// one `main` received (Windows: the wide-character arguments, in UTF-8).
-void take_arguments(int& argc, char**& argv);
+// Sets the process up before the run.  The host may put its own argument
+// vector in place of the one `main` received (Windows: the wide-character
+// arguments, in UTF-8).
+void start_process(int& argc, char**& argv);
 
 // Text goes out unbuffered, so what is written to standard output comes
 // before anything written later to standard error.  Standard output is

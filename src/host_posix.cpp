@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>  // rename
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +102,12 @@ int temporary_fd = -1;
 
 }  // namespace
 
-void take_arguments(int&, char**&) {}
+void start_process(int&, char**&)
+{
+    // Over a file-size limit, let the write fail and be reported rather than
+    // have the signal end the process with the result half written.
+    signal(SIGXFSZ, SIG_IGN);
+}
 
 void write_standard_output(std::string_view text) { write_text(STDOUT_FILENO, text); }
 void write_standard_error(std::string_view text) { write_text(STDERR_FILENO, text); }

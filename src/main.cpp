@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv)
 {
-    host::take_arguments(argc, argv);
+    host::start_process(argc, argv);
     return converter::run_converter(argc, argv);
 }
