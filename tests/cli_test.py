@@ -420,6 +420,13 @@ class PosixFiles(ProgramTest):
                                announce(name + ".hfn", name + ".fnt"), WRONG_SIZE)
         self.assertEqual(self.listing(), {"fifo.hfn", "dir.hfn", "zero.hfn"})
 
+    def test_the_program_needs_the_c_library_alone(self):
+        dynamic = subprocess.run(["readelf", "-d", OPTIONS.program], capture_output=True,
+                                 text=True, check=True).stdout
+        needed = [line.split("[")[1].rstrip("]") for line in dynamic.splitlines()
+                  if "(NEEDED)" in line]
+        self.assertEqual(needed, ["libc.so.6"])
+
     def test_a_device_as_target_is_refused_and_left_alone(self):
         self.put("FONT.hfn", compact_font())
         os.symlink("/dev/null", self.path("FONT.fnt"))
