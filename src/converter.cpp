@@ -102,8 +102,8 @@ int run_converter(int argc, const char* const* argv)
     host::FileHandle file;
     if (!host::open_for_reading(source_path.data(), file)) refuse(not_found_message);
     std::uint64_t length = 0;
-    if (!host::file_length(file, length) || length != font_layout::compact_font_size)
-        refuse(wrong_size_message);
+    if (!host::file_length(file, length)) refuse_file("Can't read ", source_path, "");
+    if (length != font_layout::compact_font_size) refuse(wrong_size_message);
     const font_layout::ReadPieces read_pieces = font_layout::compact_font_pieces(compact_font);
     if (!host::read_exactly(file, read_pieces)) refuse_file("Can't read ", source_path, "");
     if (!host::close_file(file)) refuse_file("Can't read ", source_path, "");
