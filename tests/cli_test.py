@@ -437,6 +437,43 @@ class PosixFiles(ProgramTest):
         self.assertEqual(os.readlink(self.path("FONT.fnt")), "/dev/null")
 
 
+class HostileArguments(ProgramTest):
+    host = "posix"
+
+    def test_odd_arguments_get_a_clear_answer_and_change_nothing(self):
+        # argument, expected stderr (None: announced, then not found)
+        cases = [
+            ("x" * 131071, TOO_LONG),  # the longest argument Linux passes at all
+            ("/" * 259, TOO_LONG),
+            ("/" * 200, None),
+            ("\\" * 100, None),
+            ("." * 255, None),
+            ("." * 256, TOO_LONG),
+            ("C:", None),
+            ("\xff\xfe\x80.hfn", None),
+            ("a\nb\tc\x1b[0m", WILDCARDS),
+            ("a\nb\tc\x7f", None),
+            ("-", None),
+            ("--help", None),
+        ]
+        self.put("FONT.hfn", compact_font())
+        for arg, err in cases:
+            with self.subTest(arg=arg[:40]):
+                arg = arg.encode("latin-1").decode("utf-8", "surrogateescape")
+                result = self.run_program(arg)
+                if err is None:
+                    self.assertEqual((result.status, result.err), (1, self.text(NOT_FOUND)))
+                    self.assertTrue(result.out.startswith(self.text("\nConverting ")))
+                else:
+                    self.assertRun(result, 1, err=err)
+                self.assertEqual(self.listing(), {"FONT.hfn"})
+
+    def test_a_source_in_a_link_loop_is_not_found(self):
+        os.symlink("loop.hfn", self.path("loop.hfn"))
+        self.assertRun(self.run_program("loop"), 1, announce("loop.hfn", "loop.fnt"), NOT_FOUND)
+        self.assertEqual(self.listing(), {"loop.hfn"})
+
+
 class Win32Runtime(ProgramTest):
     host = "win32"
 
