@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""Fails, and kills, the built jamopad at every system call of its own work.
+
+For each scenario (a fresh conversion, one that replaces an old target, and
+one in place) a clean run under strace lists the calls the program makes
+from its announce line on.  Each of those calls is then, in a fresh
+directory of its own, made to fail (strace -e inject=NAME:error=ERRNO:when=N)
+and, in another, made the point where the process is killed
+(signal=KILL:when=N).  `when=N` counts the calls of one name from the start
+of the process, so N is the call's ordinal among the calls of its name in
+the whole clean trace, start-up included.
+
+After every run the directory is checked:
+- status 0: the target is complete and correct, the source untouched, no
+  temporary file left, and the fault was one the program may pass over;
+- status 1: exactly one "Fatal error: " message, the source and any old
+  target byte for byte as before, the directory listing exactly as before;
+- killed: the source holds its old bytes, the target its old bytes or all
+  the new ones, and whatever else is there is a temporary file.
+A run whose injection strace did not make is a failure too.
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+
+COMPACT_SIZE = 11008
+FILLED_SIZE = 11520
+# (sets, cells per set) of the initial consonants, vowels and final consonants
+GROUPS = [(8, 19), (4, 21), (4, 27)]
+CELL = 32
+
+# The write family fails for want of room; every other call with EIO.
+NO_SPACE_CALLS = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "fsync", "fdatasync"}
+
+# Calls whose failure the program may pass over and still succeed: the
+# announce line is informational, the process is ending anyway, getpid
+# cannot fail (only the temporary file's name changes), and handing a
+# replaced target's owner on is best effort.
+MAY_BE_IGNORED = {"exit_group", "exit", "getpid", "geteuid", "getegid", "fchown"}
+
+TEMPORARY = re.compile(r"\.jamopad-[0-9]+-[0-9]+\.tmp\Z")
+SYSCALL_LINE = re.compile(r"(?:[0-9]+ +)?([a-z_][a-z0-9_]*)\((.*)")
+KILLED_LINE = re.compile(r"(?:[0-9]+ +)?\+\+\+ killed by SIGKILL")
+UMASK = 0o022
+
+
+def compact_font(label):
+    """A deterministic 11,008-byte font, its own for each label."""
+    return hashlib.shake_256(f"jamopad fault injection {label}".encode()).digest(COMPACT_SIZE)
+
+
+def filled_font(compact):
+    out, at = bytearray(), 0
+    for sets, cells in GROUPS:
+        for _ in range(sets):
+            out += bytes(CELL) + compact[at:at + cells * CELL]
+            at += cells * CELL
+    assert at == len(compact) == COMPACT_SIZE and len(out) == FILLED_SIZE
+    return bytes(out)
+
+
+class Scenario:
+    def __init__(self, name, argument, source, target, files):
+        self.name, self.argument = name, argument
+        self.source, self.target = source, target
+        self.files = files  # name -> (bytes, mode), the directory before the run
+        self.expected = filled_font(files[source][0])
+        if target in files:
+            self.expected_mode = files[target][1]
+        else:
+            self.expected_mode = 0o666 & ~UMASK
+        self.announce = (f"\nConverting {source} (11008 byte) to {target} (11520 byte)\n"
+                         ).encode()
+        self.messages = {
+            f"\nFatal error: {text}\n".encode()
+            for text in ["QOR Hangul font not found",
+                         "This file can not convert (only 11008 byte)",
+                         f"Can't read {source}",
+                         f"{target} is read-only",
+                         f"{target} is not a regular file",
+                         f"Can't write {target}",
+                         f"Can't create a temporary file beside {target}",
+                         f"Can't replace {target}"]}
+
+    def populate(self, directory):
+        os.mkdir(directory)
+        for name, (data, mode) in self.files.items():
+            path = os.path.join(directory, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            os.chmod(path, mode)
+
+
+def scenarios():
+    old_target = filled_font(compact_font("old target"))
+    return [
+        Scenario("fresh", "FONT", "FONT.hfn", "FONT.fnt",
+                 {"FONT.hfn": (compact_font("fresh"), 0o644)}),
+        Scenario("replace", "FONT", "FONT.hfn", "FONT.fnt",
+                 {"FONT.hfn": (compact_font("replace"), 0o644),
+                  "FONT.fnt": (old_target, 0o640)}),
+        Scenario("in-place", "FONT.fnt", "FONT.fnt", "FONT.fnt",
+                 {"FONT.fnt": (compact_font("in place"), 0o644)}),
+    ]
+
+
+class Call:
+    """One system call of a trace: its name, ordinal among the calls of that
+    name from the start of the process, and its line."""
+
+    def __init__(self, name, ordinal, text):
+        self.name, self.ordinal, self.text = name, ordinal, text
+
+    def __str__(self):
+        shown = self.text if len(self.text) <= 90 else self.text[:87] + "..."
+        return f"{self.name}#{self.ordinal} [{shown}]"
+
+
+def parse_trace(log):
+    """Every system call entered, in order, and whether the process was killed."""
+    calls, counts, killed = [], {}, False
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if KILLED_LINE.match(line):
+                killed = True
+                continue
+            match = SYSCALL_LINE.match(line)
+            if not match:
+                continue  # signals, exits, "<... resumed>" halves
+            name = match.group(1)
+            counts[name] = counts.get(name, 0) + 1
+            calls.append(Call(name, counts[name], line[match.start(1):]))
+    return calls, killed
+
+
+def own_work(calls):
+    """The calls from the announce line, the first write to standard output, on."""
+    for i, call in enumerate(calls):
+        if call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text):
+            return calls[i:]
+    return None
+
+
+class Run:
+    def __init__(self, scenario, call, kind, directory, log):
+        self.scenario, self.call, self.kind = scenario, call, kind  # kind: clean, error, kill
+        self.directory, self.log = directory, log
+        self.errno = None
+        if kind == "error":
+            self.errno = "ENOSPC" if call.name in NO_SPACE_CALLS else "EIO"
+        self.problems = []
+        self.lost_data = False
+
+    def label(self):
+        what = {"clean": "clean run", "kill": "killed at",
+                "error": f"{self.errno} at"}[self.kind]
+        return f"{self.scenario.name}: {what} {self.call}" if self.call else \
+               f"{self.scenario.name}: {what}"
+
+    def problem(self, text, lost=False):
+        self.problems.append(text)
+        self.lost_data |= lost
+
+
+def listing(directory):
+    return set(os.listdir(directory))
+
+
+def read(directory, name):
+    path = os.path.join(directory, name)
+    try:
+        with open(path, "rb") as f:
+            return f.read(), stat.S_IMODE(os.lstat(path).st_mode)
+    except FileNotFoundError:
+        return None, None
+
+
+def strace_command(options, run):
+    command = [options.strace, "-f", "-qq", "-o", run.log]
+    if run.kind == "error":
+        command += ["-e", f"inject={run.call.name}:error={run.errno}:when={run.call.ordinal}"]
+    elif run.kind == "kill":
+        command += ["-e", f"inject={run.call.name}:signal=KILL:when={run.call.ordinal}"]
+    return command + [options.program, run.scenario.argument]
+
+
+def execute(options, run):
+    scenario = run.scenario
+    scenario.populate(run.directory)
+    before = listing(run.directory)
+    try:
+        done = subprocess.run(strace_command(options, run), cwd=run.directory,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=120)
+    except subprocess.TimeoutExpired:
+        run.problem("did not end within 120 s")
+        return run
+    status, out, err = done.returncode, done.stdout, done.stderr
+    run.status = status
+    try:
+        run.calls, killed = parse_trace(run.log)
+    except OSError as e:
+        run.problem(f"no strace log: {e}")
+        return run
+    check_injection(run, status, killed)
+    if status == 0:
+        check_success(run, before, out, err)
+    elif status == 1 and run.kind != "kill":
+        check_failure(run, before, out, err)
+    elif status in (-signal.SIGKILL, 128 + signal.SIGKILL) and run.kind == "kill":
+        check_kill(run, before)
+    else:
+        run.problem(f"exit status {status}, stdout {out!r}, stderr {err!r}")
+        check_kill(run, before)  # whatever happened, were the files kept?
+    return run
+
+
+def check_injection(run, status, killed):
+    """That strace injected the fault, and at the call it was meant for."""
+    if run.kind == "clean":
+        if any("(INJECTED)" in c.text for c in run.calls) or killed:
+            run.problem("the clean run was tampered with")
+        return
+    target = run.call
+    if run.kind == "error":
+        hits = [c for c in run.calls if c.text.endswith("(INJECTED)")]
+        if not hits:
+            run.problem("the fault was not injected (strace did not hit the call)")
+        elif len(hits) > 1 or (hits[0].name, hits[0].ordinal) != (target.name, target.ordinal):
+            run.problem("the fault was injected elsewhere: " + ", ".join(map(str, hits)))
+    else:
+        if not killed:
+            run.problem(f"the process was not killed (status {status}; "
+                        "strace did not hit the call)")
+        elif not run.calls or (run.calls[-1].name, run.calls[-1].ordinal) != \
+                (target.name, target.ordinal):
+            last = run.calls[-1] if run.calls else "nothing"
+            run.problem(f"the process was killed elsewhere, after {last}")
+
+
+def fault_may_be_ignored(run):
+    call = run.call
+    if call.name in MAY_BE_IGNORED:
+        return True
+    # The announce line, standard output's only write.
+    return call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text)
+
+
+def announce_write_failed(run):
+    return run.kind == "error" and run.call.name in ("write", "writev") and \
+        re.match(r"[a-z]+\(1,", run.call.text)
+
+
+def check_sources(run):
+    """The source (and an old target, when it is another file) as before."""
+    scenario = run.scenario
+    for name, (data, mode) in scenario.files.items():
+        if name == scenario.target:
+            continue
+        now, now_mode = read(run.directory, name)
+        if now is None:
+            run.problem(f"{name} is gone", lost=True)
+        elif now != data:
+            run.problem(f"{name} changed ({len(now)} bytes now)", lost=True)
+        elif now_mode != mode:
+            run.problem(f"{name} mode {now_mode:o}, was {mode:o}")
+
+
+def check_old_target(run):
+    scenario = run.scenario
+    now, now_mode = read(run.directory, scenario.target)
+    if scenario.target not in scenario.files:
+        if now is not None:
+            run.problem(f"{scenario.target} was created ({len(now)} bytes)")
+        return
+    data, mode = scenario.files[scenario.target]
+    if now is None:
+        run.problem(f"{scenario.target} is gone", lost=True)
+    elif now != data:
+        run.problem(f"{scenario.target} changed ({len(now)} bytes now)", lost=True)
+    elif now_mode != mode:
+        run.problem(f"{scenario.target} mode {now_mode:o}, was {mode:o}")
+
+
+def check_success(run, before, out, err):
+    scenario = run.scenario
+    if run.kind == "error" and not fault_may_be_ignored(run):
+        run.problem("the fault was passed over: status 0")
+    if err:
+        run.problem(f"status 0 with stderr {err!r}")
+    if out != scenario.announce and not (announce_write_failed(run) and out == b""):
+        run.problem(f"stdout {out!r}")
+    check_sources(run)
+    now, mode = read(run.directory, scenario.target)
+    if now is None:
+        run.problem(f"status 0 but no {scenario.target}", lost=True)
+    elif now != scenario.expected:
+        run.problem(f"status 0 but {scenario.target} is wrong ({len(now)} bytes)", lost=True)
+    elif mode != scenario.expected_mode:
+        run.problem(f"{scenario.target} mode {mode:o}, not {scenario.expected_mode:o}")
+    after = listing(run.directory)
+    if after != before | {scenario.target}:
+        run.problem(f"directory after success: {sorted(after)}")
+
+
+def check_failure(run, before, out, err):
+    scenario = run.scenario
+    if run.kind == "clean":
+        run.problem(f"the clean run failed: {err!r}")
+    if err not in scenario.messages:
+        run.problem(f"stderr is not one fatal-error message: {err!r}")
+    if out != scenario.announce and not (announce_write_failed(run) and out == b""):
+        run.problem(f"stdout {out!r}")
+    check_sources(run)
+    check_old_target(run)
+    after = listing(run.directory)
+    if after != before:
+        extra = sorted(after - before)
+        missing = sorted(before - after)
+        run.problem(f"directory after failure: extra {extra}, missing {missing}")
+
+
+def check_kill(run, before):
+    scenario = run.scenario
+    check_sources(run)
+    now, _ = read(run.directory, scenario.target)
+    old = scenario.files.get(scenario.target, (None, None))[0]
+    if now != old and now != scenario.expected:
+        if now is None:
+            run.problem(f"{scenario.target} is gone", lost=True)
+        else:
+            run.problem(f"{scenario.target} is neither old nor new ({len(now)} bytes)",
+                        lost=True)
+    after = listing(run.directory)
+    missing = before - after - {scenario.target}  # a gone target is told above
+    if missing:
+        run.problem(f"missing after the kill: {sorted(missing)}", lost=True)
+    extra = after - before - {scenario.target}
+    strays = sorted(n for n in extra if not TEMPORARY.match(n))
+    if strays:
+        run.problem(f"not temporary files, left after the kill: {strays}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--strace", default=shutil.which("strace") or "strace")
+    parser.add_argument("--jobs", type=int, default=min(32, os.cpu_count() or 4))
+    parser.add_argument("--keep", action="store_true",
+                        help="keep the run directories and strace logs")
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    os.umask(UMASK)  # before any thread; every run inherits it
+
+    work = tempfile.mkdtemp(prefix="jamopad-fault-")
+    passed = failed = injected = lost = 0
+    try:
+        os.mkdir(os.path.join(work, "logs"))
+        serial = iter(range(1, 1 << 30))
+
+        def new_run(scenario, call, kind):
+            n = next(serial)
+            tag = f"{scenario.name}-{n:04d}-{kind}"
+            return Run(scenario, call, kind, os.path.join(work, tag),
+                       os.path.join(work, "logs", tag + ".log"))
+
+        # The clean runs: they must succeed, and they list the calls.
+        faults = []
+        all_scenarios = scenarios()
+        with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            cleans = list(pool.map(lambda s: execute(options, new_run(s, None, "clean")),
+                                   all_scenarios))
+        for clean in cleans:
+            calls = own_work(getattr(clean, "calls", []))
+            if calls is None:
+                clean.problem("no write to standard output in the trace")
+            if clean.problems:
+                failed += 1
+                print(f"FAIL {clean.label()}: {'; '.join(clean.problems)}")
+                continue
+            passed += 1
+            print(f"{clean.scenario.name}: {len(calls)} calls of its own work: "
+                  + " ".join(c.name for c in calls))
+            for call in calls:
+                faults.append((clean.scenario, call, "error"))
+                faults.append((clean.scenario, call, "kill"))
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            results = list(pool.map(lambda f: execute(options, new_run(*f)), faults))
+        for run in results:
+            injected += 1
+            if run.lost_data:
+                lost += 1
+            if run.problems:
+                failed += 1
+                print(f"FAIL {run.label()}: {'; '.join(run.problems)}")
+                if options.keep:
+                    print(f"     directory {run.directory}, log {run.log}")
+            else:
+                passed += 1
+    finally:
+        if options.keep:
+            print(f"run directories and logs kept in {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+    wrong = failed - lost
+    print(f"fault injection: {injected} faults injected, {lost} lost data, "
+          f"{wrong} other failures")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
