@@ -17,13 +17,10 @@ import sys
 import tempfile
 import unittest
 
+from fonts import COMPACT_SIZE, FILLED_SIZE, filled_font
+
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], check_linkage=False)
 
-COMPACT_SIZE = 11008
-FILLED_SIZE = 11520
-# (sets, cells per set) of the initial consonants, vowels and final consonants
-GROUPS = [(8, 19), (4, 21), (4, 27)]
-CELL = 32
 
 USAGE = "Hangul font converter (11008 byte -> 11520 byte)\nUsage: jamopad qorfont[.hfn]\n"
 WILDCARDS = "\nDon't use wildcards\n"
@@ -44,16 +41,6 @@ def fatal(text):
 def compact_font(seed=1):
     """An 11,008-byte font whose bytes differ from cell to cell and font to font."""
     return bytes((i * 131 + i // 251 + seed * 17) & 0xFF for i in range(COMPACT_SIZE))
-
-
-def filled_font(compact):
-    out, at = bytearray(), 0
-    for sets, cells in GROUPS:
-        for _ in range(sets):
-            out += bytes(CELL) + compact[at:at + cells * CELL]
-            at += cells * CELL
-    assert at == len(compact) and len(out) == FILLED_SIZE
-    return bytes(out)
 
 
 def posix_only(test):
@@ -221,36 +208,31 @@ class Conversion(ProgramTest):
 
     def test_names_are_derived_from_the_argument(self):
         # argument, announced source and target, their files on this host
+        cases = [
+            ("FONT.BIN", "FONT.BIN", "FONT.fnt", "FONT.BIN", "FONT.fnt"),
+            ("A.B.C", "A.B.C", "A.B.fnt", "A.B.C", "A.B.fnt"),
+            (".hfn", ".hfn.hfn", ".hfn.fnt", ".hfn.hfn", ".hfn.fnt"),
+            ("", ".hfn", ".fnt", ".hfn", ".fnt"),
+            ("F]", "F].hfn", "F].fnt", "F].hfn", "F].fnt"),
+            ("sub.d/FONT", "sub.d/FONT.hfn", "sub.d/FONT.fnt", "sub.d/FONT.hfn",
+             "sub.d/FONT.fnt"),
+        ]
         if OPTIONS.host == "posix":
-            cases = [
-                ("FONT.BIN", "FONT.BIN", "FONT.fnt", "FONT.BIN", "FONT.fnt"),
+            # The split is the same everywhere; only opening follows the host,
+            # and here a backslash and a drive are just characters of a name.
+            cases += [
                 ("FONT.", "FONT.", "FONT.fnt", "FONT.", "FONT.fnt"),
-                ("A.B.C", "A.B.C", "A.B.fnt", "A.B.C", "A.B.fnt"),
-                (".hfn", ".hfn.hfn", ".hfn.fnt", ".hfn.hfn", ".hfn.fnt"),
-                ("", ".hfn", ".fnt", ".hfn", ".fnt"),
-                ("F]", "F].hfn", "F].fnt", "F].hfn", "F].fnt"),
-                # The split is the same everywhere; only opening follows the
-                # host, and here a backslash and a drive are just characters.
                 ("OLD.DIR\\FONT", "OLD.DIR\\FONT.hfn", "OLD.DIR\\FONT.fnt",
                  "OLD.DIR\\FONT.hfn", "OLD.DIR\\FONT.fnt"),
                 ("C:FONT", "C:FONT.hfn", "C:FONT.fnt", "C:FONT.hfn", "C:FONT.fnt"),
-                ("sub.d/FONT", "sub.d/FONT.hfn", "sub.d/FONT.fnt",
-                 "sub.d/FONT.hfn", "sub.d/FONT.fnt"),
                 ("a/b\\font", "a/b\\font.hfn", "a/b\\font.fnt", "a/b\\font.hfn",
                  "a/b\\font.fnt"),
             ]
         else:
-            cases = [
-                ("FONT.BIN", "FONT.BIN", "FONT.fnt", "FONT.BIN", "FONT.fnt"),
-                ("A.B.C", "A.B.C", "A.B.fnt", "A.B.C", "A.B.fnt"),
-                (".hfn", ".hfn.hfn", ".hfn.fnt", ".hfn.hfn", ".hfn.fnt"),
-                ("", ".hfn", ".fnt", ".hfn", ".fnt"),
-                ("F]", "F].hfn", "F].fnt", "F].hfn", "F].fnt"),
+            cases += [
                 ("OLD.DIR\\FONT", "OLD.DIR\\FONT.hfn", "OLD.DIR\\FONT.fnt",
                  "OLD.DIR/FONT.hfn", "OLD.DIR/FONT.fnt"),
                 ("Z:FONT", "Z:FONT.hfn", "Z:FONT.fnt", "FONT.hfn", "FONT.fnt"),
-                ("sub.d/FONT", "sub.d/FONT.hfn", "sub.d/FONT.fnt",
-                 "sub.d/FONT.hfn", "sub.d/FONT.fnt"),
                 ("a/b\\font", "a/b\\font.hfn", "a/b\\font.fnt", "a/b/font.hfn",
                  "a/b/font.fnt"),
                 ("글꼴", "글꼴.hfn", "글꼴.fnt", "글꼴.hfn", "글꼴.fnt"),

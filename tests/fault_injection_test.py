@@ -31,11 +31,8 @@ import subprocess
 import sys
 import tempfile
 
-COMPACT_SIZE = 11008
-FILLED_SIZE = 11520
-# (sets, cells per set) of the initial consonants, vowels and final consonants
-GROUPS = [(8, 19), (4, 21), (4, 27)]
-CELL = 32
+from fonts import COMPACT_SIZE, filled_font
+
 
 # The write family fails for want of room; every other call with EIO.
 NO_SPACE_CALLS = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "fsync", "fdatasync"}
@@ -55,16 +52,6 @@ UMASK = 0o022
 def compact_font(label):
     """A deterministic 11,008-byte font, its own for each label."""
     return hashlib.shake_256(f"jamopad fault injection {label}".encode()).digest(COMPACT_SIZE)
-
-
-def filled_font(compact):
-    out, at = bytearray(), 0
-    for sets, cells in GROUPS:
-        for _ in range(sets):
-            out += bytes(CELL) + compact[at:at + cells * CELL]
-            at += cells * CELL
-    assert at == len(compact) == COMPACT_SIZE and len(out) == FILLED_SIZE
-    return bytes(out)
 
 
 class Scenario:
