@@ -244,8 +244,11 @@ class Conversion(ProgramTest):
                 self.put(source_file, font)
                 self.assertConverted(self.run_program(arg), source, target, target_file, font)
                 self.assertEqual(self.get(source_file), font)
-                expected = {source_file, target_file}
-                expected |= {os.path.dirname(f) for f in expected if os.path.dirname(f)}
+                expected = set()
+                for name in (source_file, target_file):
+                    while name:
+                        expected.add(name)
+                        name = os.path.dirname(name)
                 self.assertEqual(self.listing(), expected)
 
     def test_an_existing_target_is_replaced_whole(self):
@@ -402,15 +405,6 @@ class PosixFiles(ProgramTest):
                                announce(name + ".hfn", name + ".fnt"), WRONG_SIZE)
         self.assertEqual(self.listing(), {"fifo.hfn", "dir.hfn", "zero.hfn"})
 
-    def test_the_program_needs_the_c_library_alone(self):
-        if not OPTIONS.check_linkage:
-            self.skipTest("an instrumented build brings its own libraries")
-        dynamic = subprocess.run(["readelf", "-d", OPTIONS.program], capture_output=True,
-                                 text=True, check=True).stdout
-        needed = [line.split("[")[1].rstrip("]") for line in dynamic.splitlines()
-                  if "(NEEDED)" in line]
-        self.assertEqual(needed, ["libc.so.6"])
-
     def test_a_device_as_target_is_refused_and_left_alone(self):
         self.put("FONT.hfn", compact_font())
         os.symlink("/dev/null", self.path("FONT.fnt"))
@@ -454,6 +448,24 @@ class HostileArguments(ProgramTest):
         os.symlink("loop.hfn", self.path("loop.hfn"))
         self.assertRun(self.run_program("loop"), 1, announce("loop.hfn", "loop.fnt"), NOT_FOUND)
         self.assertEqual(self.listing(), {"loop.hfn"})
+
+
+class Linkage(ProgramTest):
+    def test_the_program_needs_the_c_library_alone(self):
+        if not OPTIONS.check_linkage:
+            self.skipTest("an instrumented build brings its own libraries")
+        if OPTIONS.host == "posix":
+            dump = subprocess.run(["readelf", "-d", OPTIONS.program], capture_output=True,
+                                  text=True, check=True).stdout
+            needed = [line.split("[")[1].rstrip("]") for line in dump.splitlines()
+                      if "(NEEDED)" in line]
+            self.assertEqual(needed, ["libc.so.6"])
+        else:
+            dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", OPTIONS.program],
+                                  capture_output=True, text=True, check=True).stdout
+            needed = [line.split(":")[1].strip() for line in dump.splitlines()
+                      if "DLL Name:" in line]
+            self.assertEqual(sorted(needed), ["KERNEL32.dll", "msvcrt.dll"])
 
 
 class Win32Runtime(ProgramTest):

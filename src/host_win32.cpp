@@ -1,0 +1,391 @@
+// The converter's host services on Windows, straight on the wide-character
+// API: paths and messages are UTF-8 inside the program and UTF-16 outside.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cwchar>
+#include <string_view>
+
+#include "host.hpp"
+
+// Unquoted patterns on the command line are expanded before the program
+// runs, as on the DOS family; a pattern that matches nothing stays as it is.
+extern "C" {
+int _dowildcard = -1;
+}
+
+// The runtime's own argument parser; no header declares it.
+struct StartupInfo {
+    int new_mode;
+};
+extern "C" int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment,
+                                      int expand_wildcards, StartupInfo* startup_info);
+
+namespace host {
+namespace {
+
+// The longest command line Windows passes, in UTF-16 units.
+constexpr std::size_t command_line_units = 32767;
+// Every argument but the last is followed by at least one separator.
+constexpr std::size_t max_arguments = (command_line_units + 1) / 2;
+
+// A UTF-16 unit takes at most 3 bytes of UTF-8 (a surrogate pair, 4 for 2),
+// and every argument its terminator.
+std::array<char, 3 * command_line_units + max_arguments> argument_text;
+std::array<char*, max_arguments + 1> argument_vector;
+char no_argument[] = "";
+
+// The longest path the wide-character API takes, terminator included.
+constexpr std::size_t wide_path_size = 32768;
+using WidePath = std::array<wchar_t, wide_path_size>;
+
+// Text goes out in passes of this many bytes of UTF-8.
+constexpr std::size_t text_pass_size = 2048;
+std::array<char, 2 * text_pass_size> line_text;         // "\n" made "\r\n"
+std::array<wchar_t, 2 * text_pass_size> wide_text;      // no more units than bytes
+// 4 bytes a unit, the most of any code page but UTF-7 (GB18030).
+std::array<char, 4 * 2 * text_pass_size> encoded_text;
+
+WidePath source_path;
+WidePath target_path;
+WidePath full_path;
+bool target_exists = false;
+DWORD target_attributes = 0;
+
+WidePath temporary_path;  // empty when there is none
+HANDLE temporary_file = INVALID_HANDLE_VALUE;
+
+HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+// False when the path is not valid UTF-8 or too long for the API.
+bool widen_path(const char* path, WidePath& wide)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(),
+                               static_cast<int>(wide.size())) > 0;
+}
+
+bool append(WidePath& path, std::size_t& length, const wchar_t* text, std::size_t count)
+{
+    if (count >= path.size() - length) return false;
+    std::copy_n(text, count, path.data() + length);
+    length += count;
+    path[length] = L'\0';
+    return true;
+}
+
+bool append(WidePath& path, std::size_t& length, const wchar_t* text)
+{
+    return append(path, length, text, std::wcslen(text));
+}
+
+bool append_number(WidePath& path, std::size_t& length, unsigned long number)
+{
+    std::array<wchar_t, 24> digits;
+    std::size_t first = digits.size();
+    do {
+        digits[--first] = static_cast<wchar_t>(L'0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return append(path, length, digits.data() + first, digits.size() - first);
+}
+
+// Where a directory part ends: after the last "\" or "/"; else after a
+// drive, whose current directory is meant; else 0, the current directory.
+std::size_t directory_length(const WidePath& path)
+{
+    std::size_t length = 0;
+    for (std::size_t i = 0; path[i] != L'\0'; ++i)
+        if (path[i] == L'\\' || path[i] == L'/') length = i + 1;
+    if (length == 0 && path[0] != L'\0' && path[1] == L':') length = 2;
+    return length;
+}
+
+// Whether the system turns `path` into a device path ("\\.\CON") that it
+// was not written as.
+bool names_device(const WidePath& path)
+{
+    constexpr std::wstring_view device_prefix = L"\\\\.\\";
+    const DWORD length = GetFullPathNameW(path.data(), static_cast<DWORD>(full_path.size()),
+                                          full_path.data(), nullptr);
+    if (length == 0 || length >= full_path.size()) return false;
+    const std::wstring_view full(full_path.data(), length);
+    return full.starts_with(device_prefix) &&
+           !std::wstring_view(path.data()).starts_with(device_prefix);
+}
+
+// Calls `transfer` (ReadFile or WriteFile) until every byte of `pieces` has
+// gone through; false on an error, or when no byte moves (end of file).
+template <typename Piece, typename Transfer>
+bool transfer_all(HANDLE file, std::span<const Piece> pieces, Transfer transfer)
+{
+    for (const Piece& piece : pieces) {
+        auto* next = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0) {
+            const DWORD asked = left < 0x40000000 ? static_cast<DWORD>(left) : 0x40000000;
+            DWORD moved = 0;
+            if (!transfer(file, next, asked, &moved) || moved == 0) return false;
+            next += moved;
+            left -= moved;
+        }
+    }
+    return true;
+}
+
+void write_all(HANDLE file, const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0)
+            return;  // nowhere left to say it
+        bytes += written;
+        count -= written;
+    }
+}
+
+void write_console(HANDLE console, const wchar_t* units, std::size_t count)
+{
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, units, static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0)
+            return;
+        units += written;
+        count -= written;
+    }
+}
+
+// The longest start of `text` that fits one pass and ends between characters.
+std::size_t pass_length(std::string_view text)
+{
+    if (text.size() <= text_pass_size) return text.size();
+    std::size_t length = text_pass_size;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
+         ++back)
+        --length;
+    return length;
+}
+
+// A console shows the characters themselves, whatever its code page.  A
+// file or pipe gets the bytes of the console's code page, which is what the
+// commands reading them there expect.  Without a console no code page is
+// shared with the reader (under Wine, a Unix pipe), and UTF-8 loses nothing.
+void write_text(DWORD which, std::string_view text)
+{
+    const HANDLE output = GetStdHandle(which);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+    DWORD mode;
+    const bool console = GetConsoleMode(output, &mode) != 0;
+    UINT code_page = 0;
+    if (!console) {
+        code_page = GetConsoleOutputCP();
+        if (code_page == 0) code_page = CP_UTF8;
+    }
+
+    while (!text.empty()) {
+        const std::size_t taken = pass_length(text);
+        std::size_t lines = 0;
+        for (const char c : std::string_view(text.data(), taken)) {
+            if (c == '\n') line_text[lines++] = '\r';
+            line_text[lines++] = c;
+        }
+        text.remove_prefix(taken);
+
+        if (!console && code_page == CP_UTF8) {
+            write_all(output, line_text.data(), lines);
+            continue;
+        }
+        const int units = MultiByteToWideChar(CP_UTF8, 0, line_text.data(),
+                                              static_cast<int>(lines), wide_text.data(),
+                                              static_cast<int>(wide_text.size()));
+        if (units <= 0) {
+            write_all(output, line_text.data(), lines);  // better than nothing
+            continue;
+        }
+        if (console) {
+            write_console(output, wide_text.data(), static_cast<std::size_t>(units));
+            continue;
+        }
+        const int bytes = WideCharToMultiByte(code_page, 0, wide_text.data(), units,
+                                              encoded_text.data(),
+                                              static_cast<int>(encoded_text.size()), nullptr,
+                                              nullptr);
+        if (bytes > 0)
+            write_all(output, encoded_text.data(), static_cast<std::size_t>(bytes));
+        else
+            write_all(output, line_text.data(), lines);
+    }
+}
+
+}  // namespace
+
+void start_process(int& argc, char**& argv)
+{
+    // A drive without its disk fails the open instead of asking the user.
+    SetErrorMode(SEM_FAILCRITICALERRORS);
+
+    // The narrow arguments are in the ANSI code page, which cannot name
+    // every file; the wide ones can.
+    int count = 0;
+    wchar_t** wide_arguments = nullptr;
+    wchar_t** environment = nullptr;
+    StartupInfo startup_info{0};
+    if (__wgetmainargs(&count, &wide_arguments, &environment, _dowildcard, &startup_info) < 0 ||
+        wide_arguments == nullptr)
+        return;
+
+    // Past what the tables hold only the count matters, and it stays other
+    // than one argument.
+    if (count > static_cast<int>(max_arguments)) count = static_cast<int>(max_arguments);
+    std::size_t used = 0;
+    for (int i = 0; i < count; ++i) {
+        const int room = static_cast<int>(argument_text.size() - used);
+        const int bytes = room == 0 ? 0
+                                    : WideCharToMultiByte(CP_UTF8, 0, wide_arguments[i], -1,
+                                                          argument_text.data() + used, room,
+                                                          nullptr, nullptr);
+        if (bytes <= 0) {
+            argument_vector[i] = no_argument;
+            continue;
+        }
+        argument_vector[i] = argument_text.data() + used;
+        used += static_cast<std::size_t>(bytes);
+    }
+    argument_vector[count] = nullptr;
+    argc = count;
+    argv = argument_vector.data();
+}
+
+void write_standard_output(std::string_view text) { write_text(STD_OUTPUT_HANDLE, text); }
+void write_standard_error(std::string_view text) { write_text(STD_ERROR_HANDLE, text); }
+
+void exit_process(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+bool open_for_reading(const char* path, FileHandle& file)
+{
+    file = reinterpret_cast<FileHandle>(INVALID_HANDLE_VALUE);
+    if (!widen_path(path, source_path)) return false;
+    const HANDLE handle = CreateFileW(source_path.data(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = reinterpret_cast<FileHandle>(handle);
+    return handle != INVALID_HANDLE_VALUE;
+}
+
+bool file_length(FileHandle file, std::uint64_t& length)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_of(file), &size) || size.QuadPart < 0) return false;
+    length = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
+}
+
+bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
+{
+    return transfer_all(handle_of(file), pieces,
+                        [](HANDLE handle, std::byte* bytes, DWORD count, DWORD* moved) {
+                            return ReadFile(handle, bytes, count, moved, nullptr) != 0;
+                        });
+}
+
+bool close_file(FileHandle file) { return CloseHandle(handle_of(file)) != 0; }
+
+TargetState examine_target(const char* path)
+{
+    if (!widen_path(path, target_path)) return TargetState::unreachable;
+    // NUL, CON, COM1, ... name devices in every directory and with any
+    // extension, and some of them have attributes like a file.
+    if (names_device(target_path)) return TargetState::not_regular;
+    target_attributes = GetFileAttributesW(target_path.data());
+    if (target_attributes == INVALID_FILE_ATTRIBUTES) {
+        // A missing directory is left for the temporary file to report.
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? TargetState::replaceable
+                   : TargetState::unreachable;
+    }
+    target_exists = true;
+    if (target_attributes & FILE_ATTRIBUTE_DIRECTORY) return TargetState::not_regular;
+
+    // Whatever else the name leads to that is not a file on a disk.
+    const HANDLE handle = CreateFileW(target_path.data(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return TargetState::unreachable;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK) return TargetState::not_regular;
+
+    if (target_attributes & FILE_ATTRIBUTE_READONLY) return TargetState::read_only;
+    return TargetState::replaceable;
+}
+
+bool create_temporary()
+{
+    const std::size_t directory = directory_length(target_path);
+    const unsigned long pid = GetCurrentProcessId();
+    // A replaced target keeps its hidden and system attributes; archive is
+    // the system's to set.
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (target_exists) {
+        const DWORD kept = target_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (kept != 0) attributes = kept;
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::size_t length = 0;
+        if (!append(temporary_path, length, target_path.data(), directory) ||
+            !append(temporary_path, length, L".jamopad-") ||
+            !append_number(temporary_path, length, pid) ||
+            !append(temporary_path, length, L"-") ||
+            !append_number(temporary_path, length, attempt) ||
+            !append(temporary_path, length, L".tmp"))
+            break;
+
+        temporary_file = CreateFileW(temporary_path.data(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, attributes, nullptr);
+        if (temporary_file != INVALID_HANDLE_VALUE) return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    temporary_path[0] = L'\0';
+    return false;
+}
+
+bool write_temporary(std::span<const std::span<const std::byte>> pieces)
+{
+    return transfer_all(temporary_file, pieces,
+                        [](HANDLE handle, const std::byte* bytes, DWORD count, DWORD* moved) {
+                            return WriteFile(handle, bytes, count, moved, nullptr) != 0;
+                        });
+}
+
+bool flush_temporary()
+{
+    const bool flushed = FlushFileBuffers(temporary_file) != 0;
+    const bool closed = CloseHandle(temporary_file) != 0;
+    temporary_file = INVALID_HANDLE_VALUE;
+    return flushed && closed;
+}
+
+bool replace_target()
+{
+    if (!MoveFileExW(temporary_path.data(), target_path.data(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    temporary_path[0] = L'\0';
+    return true;
+}
+
+void discard_temporary()
+{
+    if (temporary_file != INVALID_HANDLE_VALUE) CloseHandle(temporary_file);
+    temporary_file = INVALID_HANDLE_VALUE;
+    if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
+    temporary_path[0] = L'\0';
+}
+
+}  // namespace host
