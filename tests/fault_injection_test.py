@@ -247,35 +247,33 @@ def announce_write_failed(run):
         re.match(r"[a-z]+\(1,", run.call.text)
 
 
+def check_unchanged(run, name):
+    """A file of the scenario holds its old bytes and mode."""
+    data, mode = run.scenario.files[name]
+    now, now_mode = read(run.directory, name)
+    if now is None:
+        run.problem(f"{name} is gone", lost=True)
+    elif now != data:
+        run.problem(f"{name} changed ({len(now)} bytes now)", lost=True)
+    elif now_mode != mode:
+        run.problem(f"{name} mode {now_mode:o}, was {mode:o}")
+
+
 def check_sources(run):
     """The source (and an old target, when it is another file) as before."""
-    scenario = run.scenario
-    for name, (data, mode) in scenario.files.items():
-        if name == scenario.target:
-            continue
-        now, now_mode = read(run.directory, name)
-        if now is None:
-            run.problem(f"{name} is gone", lost=True)
-        elif now != data:
-            run.problem(f"{name} changed ({len(now)} bytes now)", lost=True)
-        elif now_mode != mode:
-            run.problem(f"{name} mode {now_mode:o}, was {mode:o}")
+    for name in run.scenario.files:
+        if name != run.scenario.target:
+            check_unchanged(run, name)
 
 
 def check_old_target(run):
     scenario = run.scenario
-    now, now_mode = read(run.directory, scenario.target)
-    if scenario.target not in scenario.files:
-        if now is not None:
-            run.problem(f"{scenario.target} was created ({len(now)} bytes)")
+    if scenario.target in scenario.files:
+        check_unchanged(run, scenario.target)
         return
-    data, mode = scenario.files[scenario.target]
-    if now is None:
-        run.problem(f"{scenario.target} is gone", lost=True)
-    elif now != data:
-        run.problem(f"{scenario.target} changed ({len(now)} bytes now)", lost=True)
-    elif now_mode != mode:
-        run.problem(f"{scenario.target} mode {now_mode:o}, was {mode:o}")
+    now, _ = read(run.directory, scenario.target)
+    if now is not None:
+        run.problem(f"{scenario.target} was created ({len(now)} bytes)")
 
 
 def check_success(run, before, out, err):
