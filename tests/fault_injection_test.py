@@ -3,7 +3,7 @@
 
 For each scenario (a fresh conversion, one that replaces an old target, and
 one in place) a clean run under strace lists the calls the program makes
-from its announce line on.  Each of those calls is then, in a fresh
+once the C library has started it.  Each of those calls is then, in a fresh
 directory of its own, made to fail (strace -e inject=NAME:error=ERRNO:when=N)
 and, in another, made the point where the process is killed
 (signal=KILL:when=N).  `when=N` counts the calls of one name from the start
@@ -39,9 +39,11 @@ NO_SPACE_CALLS = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "fsync",
 
 # Calls whose failure the program may pass over and still succeed: the
 # announce line is informational, the process is ending anyway, getpid
-# cannot fail (only the temporary file's name changes), and handing a
-# replaced target's owner on is best effort.
-MAY_BE_IGNORED = {"exit_group", "exit", "getpid", "geteuid", "getegid", "fchown"}
+# cannot fail (only the temporary file's name changes), handing a replaced
+# target's owner on is best effort, and without SIGXFSZ set aside a write
+# over the file-size limit ends the process, which loses nothing either.
+MAY_BE_IGNORED = {"exit_group", "exit", "getpid", "geteuid", "getegid", "fchown",
+                  "rt_sigaction"}
 
 TEMPORARY = re.compile(r"\.jamopad-[0-9]+-[0-9]+\.tmp\Z")
 SYSCALL_LINE = re.compile(r"(?:[0-9]+ +)?([a-z_][a-z0-9_]*)\((.*)")
@@ -130,9 +132,11 @@ def parse_trace(log):
 
 
 def own_work(calls):
-    """The calls from the announce line, the first write to standard output, on."""
+    """The calls from the program's first on: setting SIGXFSZ aside, or else
+    the announce line, the first write to standard output."""
     for i, call in enumerate(calls):
-        if call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text):
+        if call.name == "rt_sigaction" and call.text.startswith("rt_sigaction(SIGXFSZ,") or \
+                call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text):
             return calls[i:]
     return None
 
