@@ -17,25 +17,10 @@ import sys
 import tempfile
 import unittest
 
-from fonts import COMPACT_SIZE, FILLED_SIZE, filled_font
+from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, TOO_LONG, USAGE, WILDCARDS,
+                      WRONG_SIZE, announce, fatal, filled_font)
 
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], check_linkage=False)
-
-
-USAGE = "Hangul font converter (11008 byte -> 11520 byte)\nUsage: jamopad qorfont[.hfn]\n"
-WILDCARDS = "\nDon't use wildcards\n"
-TOO_LONG = "\nPath too long (at most 255 characters a part, 259 in all)\n"
-NOT_FOUND = "\nFatal error: QOR Hangul font not found\n"
-WRONG_SIZE = "\nFatal error: This file can not convert (only 11008 byte)\n"
-TEMPORARY_PREFIX = ".jamopad-"
-
-
-def announce(source, target):
-    return f"\nConverting {source} (11008 byte) to {target} (11520 byte)\n"
-
-
-def fatal(text):
-    return f"\nFatal error: {text}\n"
 
 
 def compact_font(seed=1):

@@ -31,7 +31,7 @@ import subprocess
 import sys
 import tempfile
 
-from fonts import COMPACT_SIZE, filled_font
+from expected import COMPACT_SIZE, announce, file_messages, filled_font
 
 
 # The write family fails for want of room; every other call with EIO.
@@ -66,18 +66,8 @@ class Scenario:
             self.expected_mode = files[target][1]
         else:
             self.expected_mode = 0o666 & ~UMASK
-        self.announce = (f"\nConverting {source} (11008 byte) to {target} (11520 byte)\n"
-                         ).encode()
-        self.messages = {
-            f"\nFatal error: {text}\n".encode()
-            for text in ["QOR Hangul font not found",
-                         "This file can not convert (only 11008 byte)",
-                         f"Can't read {source}",
-                         f"{target} is read-only",
-                         f"{target} is not a regular file",
-                         f"Can't write {target}",
-                         f"Can't create a temporary file beside {target}",
-                         f"Can't replace {target}"]}
+        self.announce = announce(source, target).encode()
+        self.messages = {text.encode() for text in file_messages(source, target)}
 
     def populate(self, directory):
         os.mkdir(directory)
