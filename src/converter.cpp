@@ -35,6 +35,7 @@ PathField target_path;
 
 // Room for the longest message: fixed text around two paths.
 constexpr std::size_t message_size = 2 * path_parts::path_field_size + 128;
+static_assert(message_size <= host::max_text_size, "a message goes out in one write");
 
 // Joins fixed texts and paths into one message, so it goes out in one write.
 class Message {

@@ -23,6 +23,8 @@ void start_process(int& argc, char**& argv);
 // Text goes out unbuffered, so what is written to standard output comes
 // before anything written later to standard error.  Standard output is
 // informational: a failure to write it is not the converter's to report.
+// One call takes at most `max_text_size` bytes.
+inline constexpr std::size_t max_text_size = 1024;
 void write_standard_output(std::string_view text);
 void write_standard_error(std::string_view text);
 

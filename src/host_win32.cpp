@@ -43,12 +43,10 @@ char no_argument[] = "";
 constexpr std::size_t wide_path_size = 32768;
 using WidePath = std::array<wchar_t, wide_path_size>;
 
-// Text goes out in passes of this many bytes of UTF-8.
-constexpr std::size_t text_pass_size = 2048;
-std::array<char, 2 * text_pass_size> line_text;         // "\n" made "\r\n"
-std::array<wchar_t, 2 * text_pass_size> wide_text;      // no more units than bytes
+std::array<char, 2 * max_text_size> line_text;     // "\n" made "\r\n"
+std::array<wchar_t, 2 * max_text_size> wide_text;  // no more units than bytes
 // 4 bytes a unit, the most of any code page but UTF-7 (GB18030).
-std::array<char, 4 * 2 * text_pass_size> encoded_text;
+std::array<char, 4 * 2 * max_text_size> encoded_text;
 
 WidePath source_path;
 WidePath target_path;
@@ -160,17 +158,6 @@ void write_console(HANDLE console, const wchar_t* units, std::size_t count)
     }
 }
 
-// The longest start of `text` that fits one pass and ends between characters.
-std::size_t pass_length(std::string_view text)
-{
-    if (text.size() <= text_pass_size) return text.size();
-    std::size_t length = text_pass_size;
-    for (int back = 0; back < 3 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
-         ++back)
-        --length;
-    return length;
-}
-
 // A console shows the characters themselves, whatever its code page.  A
 // file or pipe gets the bytes of the console's code page, which is what the
 // commands reading them there expect.  Without a console no code page is
@@ -187,39 +174,32 @@ void write_text(DWORD which, std::string_view text)
         if (code_page == 0) code_page = CP_UTF8;
     }
 
-    while (!text.empty()) {
-        const std::size_t taken = pass_length(text);
-        std::size_t lines = 0;
-        for (const char c : std::string_view(text.data(), taken)) {
-            if (c == '\n') line_text[lines++] = '\r';
-            line_text[lines++] = c;
-        }
-        text.remove_prefix(taken);
-
-        if (!console && code_page == CP_UTF8) {
-            write_all(output, line_text.data(), lines);
-            continue;
-        }
-        const int units = MultiByteToWideChar(CP_UTF8, 0, line_text.data(),
-                                              static_cast<int>(lines), wide_text.data(),
-                                              static_cast<int>(wide_text.size()));
-        if (units <= 0) {
-            write_all(output, line_text.data(), lines);  // better than nothing
-            continue;
-        }
-        if (console) {
-            write_console(output, wide_text.data(), static_cast<std::size_t>(units));
-            continue;
-        }
-        const int bytes = WideCharToMultiByte(code_page, 0, wide_text.data(), units,
-                                              encoded_text.data(),
-                                              static_cast<int>(encoded_text.size()), nullptr,
-                                              nullptr);
-        if (bytes > 0)
-            write_all(output, encoded_text.data(), static_cast<std::size_t>(bytes));
-        else
-            write_all(output, line_text.data(), lines);
+    std::size_t length = 0;
+    for (const char c : std::string_view(text.data(), std::min(text.size(), max_text_size))) {
+        if (c == '\n') line_text[length++] = '\r';
+        line_text[length++] = c;
     }
+    if (!console && code_page == CP_UTF8) {
+        write_all(output, line_text.data(), length);
+        return;
+    }
+    const int units = MultiByteToWideChar(CP_UTF8, 0, line_text.data(), static_cast<int>(length),
+                                          wide_text.data(), static_cast<int>(wide_text.size()));
+    if (units <= 0) {
+        write_all(output, line_text.data(), length);  // better than nothing
+        return;
+    }
+    if (console) {
+        write_console(output, wide_text.data(), static_cast<std::size_t>(units));
+        return;
+    }
+    const int bytes = WideCharToMultiByte(code_page, 0, wide_text.data(), units,
+                                          encoded_text.data(),
+                                          static_cast<int>(encoded_text.size()), nullptr, nullptr);
+    if (bytes > 0)
+        write_all(output, encoded_text.data(), static_cast<std::size_t>(bytes));
+    else
+        write_all(output, line_text.data(), length);
 }
 
 }  // namespace
