@@ -98,6 +98,7 @@ int run_converter(int argc, const char* const* argv)
     Message announce;
     announce << "\nConverting " << field_text(source_path) << " (11008 byte) to "
              << field_text(target_path) << " (11520 byte)\n";
+    // Informational: a failure to show it does not stop the conversion.
     host::write_standard_output(announce.text());
 
     host::FileHandle file;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace font_layout {
@@ -53,6 +54,20 @@ static_assert(sizeof(CompactFont::initial_consonants) == 4864);
 static_assert(sizeof(CompactFont::vowels) == 2688);
 static_assert(sizeof(CompactFont::final_consonants) == 3456);
 
+// Where the filled font's sets begin, each with its leading cell.
+inline constexpr std::array<std::size_t, set_count> filled_set_offsets = [] {
+    std::array<std::size_t, set_count> offsets{};
+    std::size_t next = 0, set = 0;
+    for (const auto& [sets, cells] : {std::array<std::size_t, 2>{initial_sets, initial_cells},
+                                      std::array<std::size_t, 2>{vowel_sets, vowel_cells},
+                                      std::array<std::size_t, 2>{final_sets, final_cells}})
+        for (std::size_t s = 0; s < sets; ++s, next += (cells + 1) * cell_size)
+            offsets[set++] = next;
+    return offsets;
+}();
+static_assert(filled_set_offsets[8] == 5120 && filled_set_offsets[12] == 7936 &&
+              filled_set_offsets[15] + (final_cells + 1) * cell_size == filled_font_size);
+
 // Leads every set of the filled font; never written.
 inline constexpr GlyphCell empty_cell{};
 
@@ -91,6 +106,33 @@ inline WritePieces filled_font_pieces(const CompactFont& font)
     next = add_group(pieces, next, font.vowels);
     next = add_group(pieces, next, font.final_consonants);
     return pieces;
+}
+
+// The 8x4x4 rules: which set of each group draws a syllable.  Jamo are
+// numbered in Unicode order from 0: initial consonants from U+1100, vowels
+// from U+1161, final consonants from U+11A8.
+inline constexpr std::size_t initial_kiyeok = 0, initial_khieukh = 15;  // U+1100, U+110F
+
+// By vowel: ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ ㅚ ㅛ ㅜ ㅝ ㅞ ㅟ ㅠ ㅡ ㅢ ㅣ
+inline constexpr std::array<std::uint8_t, vowel_cells> initial_set_without_final{
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 1, 2, 4, 4, 4, 2, 1, 3, 0};
+inline constexpr std::array<std::uint8_t, vowel_cells> initial_set_with_final{
+    5, 5, 5, 5, 5, 5, 5, 5, 6, 7, 7, 7, 6, 6, 7, 7, 7, 6, 6, 7, 5};
+inline constexpr std::array<std::uint8_t, vowel_cells> final_set_by_vowel{
+    0, 2, 0, 2, 1, 2, 1, 2, 3, 0, 2, 1, 3, 3, 1, 2, 1, 3, 3, 1, 1};
+
+struct SetChoice {
+    std::size_t initial_set, vowel_set, final_set;
+};
+
+// `initial` and `vowel` as numbered above; `has_final` whether the
+// syllable has a final consonant (whose set is then `final_set`).
+constexpr SetChoice choose_sets(std::size_t initial, std::size_t vowel, bool has_final)
+{
+    const std::size_t vowel_set =
+        (initial == initial_kiyeok || initial == initial_khieukh ? 0 : 1) + (has_final ? 2 : 0);
+    return {has_final ? initial_set_with_final[vowel] : initial_set_without_final[vowel],
+            vowel_set, final_set_by_vowel[vowel]};
 }
 
 }  // namespace font_layout

@@ -1,4 +1,4 @@
-// What the converter asks of the operating system.  Each host has its own
+// What the two programs ask of the operating system.  Each host has its own
 // file (host_posix.cpp, host_win32.cpp); the build picks one.
 //
 // Paths are the converter's own bytes, handed over as they stand: on a
@@ -15,18 +15,30 @@ namespace host {
 // A file descriptor on POSIX, a HANDLE on Windows.
 using FileHandle = std::intptr_t;
 
+// Whether file-name patterns in the arguments are expanded before the run,
+// where the host leaves that to the program (Windows) rather than the shell.
+enum class ArgumentPatterns { expanded, literal };
+
 // Sets the process up before the run.  The host may put its own argument
 // vector in place of the one `main` received (Windows: the wide-character
 // arguments, in UTF-8).
-void start_process(int& argc, char**& argv);
+void start_process(int& argc, char**& argv, ArgumentPatterns patterns);
 
-// Text goes out unbuffered, so what is written to standard output comes
-// before anything written later to standard error.  Standard output is
-// informational: a failure to write it is not the converter's to report.
-// One call takes at most `max_text_size` bytes.
+// Text is UTF-8 and goes out unbuffered, so what is written to standard
+// output comes before anything written later to standard error.  A message
+// of up to `max_text_size` bytes goes out in one piece; longer text is
+// written in pieces.  False when not all of it could be written.
 inline constexpr std::size_t max_text_size = 1024;
-void write_standard_output(std::string_view text);
-void write_standard_error(std::string_view text);
+bool write_standard_output(std::string_view text);
+bool write_standard_error(std::string_view text);
+
+// What standard output shows text on.
+struct Terminal {
+    bool is_terminal;   // a terminal or console, not a file or pipe
+    bool takes_colour;  // and it understands ANSI colour sequences
+    unsigned columns;   // its width in characters; 0 when it does not say
+};
+Terminal standard_output_terminal();
 
 // Ends the process at once; open files are released.
 [[noreturn]] void exit_process(int status);

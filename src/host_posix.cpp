@@ -1,6 +1,7 @@
-// The converter's host services on POSIX systems, straight on the system calls.
+// The host services on POSIX systems, straight on the system calls.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -54,14 +55,15 @@ bool transfer_all(int fd, std::span<const Piece> pieces, Transfer transfer)
     return true;
 }
 
-void write_text(int fd, std::string_view text)
+bool write_text(int fd, std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t written = write(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere left to say it
+        if (written <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
 }
 
 // Appends `text` at `length`; false when it does not fit with its terminator.
@@ -102,15 +104,27 @@ int temporary_fd = -1;
 
 }  // namespace
 
-void start_process(int&, char**&)
+void start_process(int&, char**&, ArgumentPatterns)
 {
     // Over a file-size limit, let the write fail and be reported rather than
     // have the signal end the process with the result half written.
     signal(SIGXFSZ, SIG_IGN);
 }
 
-void write_standard_output(std::string_view text) { write_text(STDOUT_FILENO, text); }
-void write_standard_error(std::string_view text) { write_text(STDERR_FILENO, text); }
+bool write_standard_output(std::string_view text) { return write_text(STDOUT_FILENO, text); }
+bool write_standard_error(std::string_view text) { return write_text(STDERR_FILENO, text); }
+
+Terminal standard_output_terminal()
+{
+    Terminal terminal{false, false, 0};
+    if (isatty(STDOUT_FILENO) == 0) return terminal;
+    terminal.is_terminal = true;
+    const char* type = std::getenv("TERM");
+    terminal.takes_colour = type != nullptr && std::strcmp(type, "dumb") != 0;
+    winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) terminal.columns = size.ws_col;
+    return terminal;
+}
 
 void exit_process(int status) { std::exit(status); }
 

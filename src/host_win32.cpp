@@ -1,4 +1,4 @@
-// The converter's host services on Windows, straight on the wide-character
+// The host services on Windows, straight on the wide-character
 // API: paths and messages are UTF-8 inside the program and UTF-16 outside.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -11,12 +11,6 @@
 #include <string_view>
 
 #include "host.hpp"
-
-// Unquoted patterns on the command line are expanded before the program
-// runs, as on the DOS family; a pattern that matches nothing stays as it is.
-extern "C" {
-int _dowildcard = -1;
-}
 
 // The runtime's own argument parser; no header declares it.
 struct StartupInfo {
@@ -134,38 +128,61 @@ bool transfer_all(HANDLE file, std::span<const Piece> pieces, Transfer transfer)
     return true;
 }
 
-void write_all(HANDLE file, const char* bytes, std::size_t count)
+bool write_all(HANDLE file, const char* bytes, std::size_t count)
 {
     while (count > 0) {
         DWORD written = 0;
         if (!WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) ||
             written == 0)
-            return;  // nowhere left to say it
+            return false;
         bytes += written;
         count -= written;
     }
+    return true;
 }
 
-void write_console(HANDLE console, const wchar_t* units, std::size_t count)
+bool write_console(HANDLE console, const wchar_t* units, std::size_t count)
 {
     while (count > 0) {
         DWORD written = 0;
         if (!WriteConsoleW(console, units, static_cast<DWORD>(count), &written, nullptr) ||
             written == 0)
-            return;
+            return false;
         units += written;
         count -= written;
     }
+    return true;
 }
 
 // A console shows the characters themselves, whatever its code page.  A
 // file or pipe gets the bytes of the console's code page, which is what the
 // commands reading them there expect.  Without a console no code page is
 // shared with the reader (under Wine, a Unix pipe), and UTF-8 loses nothing.
-void write_text(DWORD which, std::string_view text)
+bool write_piece(HANDLE output, bool console, UINT code_page, std::string_view text)
+{
+    std::size_t length = 0;
+    for (const char c : text) {
+        if (c == '\n') line_text[length++] = '\r';
+        line_text[length++] = c;
+    }
+    if (!console && code_page == CP_UTF8) return write_all(output, line_text.data(), length);
+    const int units = MultiByteToWideChar(CP_UTF8, 0, line_text.data(), static_cast<int>(length),
+                                          wide_text.data(), static_cast<int>(wide_text.size()));
+    if (units <= 0) return write_all(output, line_text.data(), length);  // better than nothing
+    if (console) return write_console(output, wide_text.data(), static_cast<std::size_t>(units));
+    const int bytes = WideCharToMultiByte(code_page, 0, wide_text.data(), units,
+                                          encoded_text.data(),
+                                          static_cast<int>(encoded_text.size()), nullptr, nullptr);
+    if (bytes > 0) return write_all(output, encoded_text.data(), static_cast<std::size_t>(bytes));
+    return write_all(output, line_text.data(), length);
+}
+
+// Goes out in pieces of at most `max_text_size` bytes, each cut where a
+// UTF-8 sequence ends, so no character is split between two conversions.
+bool write_text(DWORD which, std::string_view text)
 {
     const HANDLE output = GetStdHandle(which);
-    if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
     DWORD mode;
     const bool console = GetConsoleMode(output, &mode) != 0;
     UINT code_page = 0;
@@ -173,38 +190,19 @@ void write_text(DWORD which, std::string_view text)
         code_page = GetConsoleOutputCP();
         if (code_page == 0) code_page = CP_UTF8;
     }
-
-    std::size_t length = 0;
-    for (const char c : std::string_view(text.data(), std::min(text.size(), max_text_size))) {
-        if (c == '\n') line_text[length++] = '\r';
-        line_text[length++] = c;
+    while (!text.empty()) {
+        std::size_t piece = std::min(text.size(), max_text_size);
+        if (piece < text.size())
+            while (piece > 1 && (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80) --piece;
+        if (!write_piece(output, console, code_page, text.substr(0, piece))) return false;
+        text.remove_prefix(piece);
     }
-    if (!console && code_page == CP_UTF8) {
-        write_all(output, line_text.data(), length);
-        return;
-    }
-    const int units = MultiByteToWideChar(CP_UTF8, 0, line_text.data(), static_cast<int>(length),
-                                          wide_text.data(), static_cast<int>(wide_text.size()));
-    if (units <= 0) {
-        write_all(output, line_text.data(), length);  // better than nothing
-        return;
-    }
-    if (console) {
-        write_console(output, wide_text.data(), static_cast<std::size_t>(units));
-        return;
-    }
-    const int bytes = WideCharToMultiByte(code_page, 0, wide_text.data(), units,
-                                          encoded_text.data(),
-                                          static_cast<int>(encoded_text.size()), nullptr, nullptr);
-    if (bytes > 0)
-        write_all(output, encoded_text.data(), static_cast<std::size_t>(bytes));
-    else
-        write_all(output, line_text.data(), length);
+    return true;
 }
 
 }  // namespace
 
-void start_process(int& argc, char**& argv)
+void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
 {
     // A drive without its disk fails the open instead of asking the user.
     SetErrorMode(SEM_FAILCRITICALERRORS);
@@ -215,7 +213,10 @@ void start_process(int& argc, char**& argv)
     wchar_t** wide_arguments = nullptr;
     wchar_t** environment = nullptr;
     StartupInfo startup_info{0};
-    if (__wgetmainargs(&count, &wide_arguments, &environment, _dowildcard, &startup_info) < 0 ||
+    // Unquoted patterns are expanded before the run, as on the DOS family,
+    // where the program asks for it; a pattern that matches nothing stays.
+    const int expand = patterns == ArgumentPatterns::expanded ? 1 : 0;
+    if (__wgetmainargs(&count, &wide_arguments, &environment, expand, &startup_info) < 0 ||
         wide_arguments == nullptr)
         return;
 
@@ -241,8 +242,24 @@ void start_process(int& argc, char**& argv)
     argv = argument_vector.data();
 }
 
-void write_standard_output(std::string_view text) { write_text(STD_OUTPUT_HANDLE, text); }
-void write_standard_error(std::string_view text) { write_text(STD_ERROR_HANDLE, text); }
+bool write_standard_output(std::string_view text) { return write_text(STD_OUTPUT_HANDLE, text); }
+bool write_standard_error(std::string_view text) { return write_text(STD_ERROR_HANDLE, text); }
+
+Terminal standard_output_terminal()
+{
+    Terminal terminal{false, false, 0};
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode;
+    if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode))
+        return terminal;
+    terminal.is_terminal = true;
+    terminal.takes_colour =
+        SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(output, &info))
+        terminal.columns = static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+    return terminal;
+}
 
 void exit_process(int status) { ExitProcess(static_cast<UINT>(status)); }
 

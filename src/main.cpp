@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv)
 {
-    host::start_process(argc, argv);
+    host::start_process(argc, argv, host::ArgumentPatterns::expanded);
     return converter::run_converter(argc, argv);
 }

@@ -1,0 +1,3 @@
+#include "composition.hpp"
+
+// Not yet written.

@@ -1,0 +1,3 @@
+#include "drawing.hpp"
+
+// Not yet written.

@@ -1,0 +1,43 @@
+// Pictures of a font: its glyph sheet and composed text, in the terminal
+// with half blocks, or as a PNG image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "composition.hpp"
+#include "font_file.hpp"
+
+namespace drawing {
+
+// Rows of cells.  A sheet has one row per set, a gap between its cells and
+// a wider gap between groups; text has one row per line and no gaps.
+struct DrawnCell {
+    composition::Glyph glyph;
+    bool shaded;  // a filled font's set-leading cell
+};
+struct Layout {
+    std::vector<std::vector<DrawnCell>> rows;
+    std::vector<std::size_t> gap_before_row;  // blank pixel rows above each row
+    std::size_t cell_gap;                     // blank pixel columns between cells
+};
+
+Layout sheet_layout(const font_file::Font& font);
+Layout text_layout(const composition::ComposedText& text);
+
+// An 8-bit grey image: 0 ink, 255 paper, `shade` for shaded paper.
+inline constexpr std::uint8_t ink = 0, paper = 255, shade = 192;
+struct Image {
+    std::size_t width, height;
+    std::vector<std::uint8_t> pixels;  // row by row
+};
+Image render_image(const Layout& layout, std::size_t scale);
+std::vector<std::byte> png_bytes(const Image& image);
+
+// Half blocks, one character 1 pixel wide and 2 high.  Rows wider than
+// `columns` wrap to further bands between cells, never through one.
+std::string render_terminal(const Layout& layout, std::size_t columns, bool colour);
+
+}  // namespace drawing

@@ -1,0 +1,3 @@
+#include "font_export.hpp"
+
+// Not yet written.

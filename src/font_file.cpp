@@ -1,0 +1,3 @@
+#include "font_file.hpp"
+
+// Not yet written.

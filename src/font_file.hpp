@@ -1,0 +1,39 @@
+// A font of either arrangement, as jamofont reads and writes it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "font_layout.hpp"
+
+namespace font_file {
+
+enum class Arrangement { compact, filled };
+
+struct Font {
+    Arrangement arrangement;
+    font_layout::CompactFont glyphs;  // the jamo cells, whichever arrangement they came in
+    // The cell that leads each set in a filled font, as read; all empty
+    // for a compact font.  Never drawn.
+    std::array<font_layout::GlyphCell, font_layout::set_count> leading_cells;
+};
+
+// Tells the arrangement by the size; nothing for any other size.
+std::optional<Font> parse_font(std::span<const std::byte> bytes);
+
+// Reads the font at `path`.  On failure, `error` is one line that names the
+// file (and for a wrong size, its size and the two that are accepted).
+std::optional<Font> load_font(const std::string& path, std::string& error);
+
+// The sets (0-15, initial sets first) whose leading cell is not empty.
+std::vector<std::size_t> nonempty_leading_cells(const Font& font);
+
+// The font's bytes in either arrangement.  A compact font written as filled
+// gets empty leading cells; a filled one written as compact loses its own.
+std::vector<std::byte> arrangement_bytes(const Font& font, Arrangement arrangement);
+
+}  // namespace font_file

@@ -1,0 +1,3 @@
+#include "output_file.hpp"
+
+// Not yet written.

@@ -1,0 +1,15 @@
+// Writing a whole file safely: the bytes go to a temporary file beside the
+// target, are flushed to disk, and then take the target's place in one step.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace output_file {
+
+// False after any refusal or failure, with `error` one line that names the
+// file; the target is then as it was and no temporary file is left.
+bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error);
+
+}  // namespace output_file
