@@ -1,3 +1,210 @@
 #include "drawing.hpp"
 
-// Not yet written.
+#include <algorithm>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+
+namespace drawing {
+namespace {
+
+using composition::glyph_height;
+using composition::glyph_width;
+
+enum class Dot : std::uint8_t { paper, ink, shade };
+
+// A picture in font pixels, before it becomes an image or text.
+class Canvas {
+public:
+    Canvas(std::size_t width, std::size_t height)
+        : width_(width), height_(height), dots_(width * height, Dot::paper)
+    {
+    }
+    std::size_t width() const { return width_; }
+    std::size_t height() const { return height_; }
+    Dot at(std::size_t x, std::size_t y) const { return dots_[y * width_ + x]; }
+
+    void draw(const DrawnCell& cell, std::size_t left, std::size_t top)
+    {
+        for (std::size_t y = 0; y < glyph_height; ++y)
+            for (std::size_t x = 0; x < glyph_width; ++x) {
+                Dot& dot = dots_[(top + y) * width_ + left + x];
+                if (cell.shaded)
+                    dot = Dot::shade;  // never inked: such a cell is not the font's to show
+                else if (composition::pixel(cell.glyph, x, y))
+                    dot = Dot::ink;
+            }
+    }
+
+private:
+    std::size_t width_, height_;
+    std::vector<Dot> dots_;
+};
+
+std::size_t row_width(std::size_t cells, std::size_t gap)
+{
+    return cells == 0 ? 0 : cells * glyph_width + (cells - 1) * gap;
+}
+
+// How many of the `left` cells of a row go in one band of `columns`;
+// at least one, so that a cell wider than the terminal still shows.
+std::size_t band_cells(std::size_t left, std::size_t columns, std::size_t gap)
+{
+    std::size_t count = 1;
+    while (count < left && row_width(count + 1, gap) <= columns) ++count;
+    return std::min(count, left);
+}
+
+// The terminal's picture: every row, cut into bands of at most `columns`.
+Canvas terminal_canvas(const Layout& layout, std::size_t columns)
+{
+    struct Band {
+        const DrawnCell* first;
+        std::size_t count, top;
+    };
+    std::vector<Band> bands;
+    std::size_t height = 0, width = 0;
+    for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+        const auto& row = layout.rows[r];
+        height += layout.gap_before_row[r];
+        std::size_t done = 0;
+        do {
+            if (done > 0) height += layout.cell_gap;
+            const std::size_t count = row.empty() ? 0 : band_cells(row.size() - done, columns,
+                                                                   layout.cell_gap);
+            bands.push_back({row.data() + done, count, height});
+            width = std::max(width, row_width(count, layout.cell_gap));
+            height += glyph_height;
+            done += count;
+        } while (done < row.size());
+    }
+    Canvas canvas(width, height + height % 2);  // whole characters
+    for (const Band& band : bands)
+        for (std::size_t i = 0; i < band.count; ++i)
+            canvas.draw(band.first[i], i * (glyph_width + layout.cell_gap), band.top);
+    return canvas;
+}
+
+// One character for two dots, the upper and the lower.
+std::string_view half_block(Dot upper, Dot lower)
+{
+    const bool top = upper == Dot::ink, bottom = lower == Dot::ink;
+    if (top && bottom) return "█";
+    if (top) return "▀";
+    if (bottom) return "▄";
+    if (upper == Dot::shade || lower == Dot::shade) return "░";
+    return " ";
+}
+
+constexpr std::string_view grey = "\x1b[90m", plain = "\x1b[0m";
+
+}  // namespace
+
+Layout sheet_layout(const font_file::Font& font)
+{
+    Layout layout{{}, {}, sheet_cell_gap, sheet_margin};
+    const bool filled = font.arrangement == font_file::Arrangement::filled;
+    auto add_group = [&](const auto& group, bool first_group) {
+        for (std::size_t s = 0; s < group.size(); ++s) {
+            std::vector<DrawnCell> row;
+            if (filled) row.push_back({composition::Glyph{}, true});
+            for (const auto& cell : group[s]) row.push_back({cell, false});
+            layout.rows.push_back(std::move(row));
+            layout.gap_before_row.push_back(s > 0 ? sheet_cell_gap
+                                            : first_group ? 0 : sheet_group_gap);
+        }
+    };
+    add_group(font.glyphs.initial_consonants, true);
+    add_group(font.glyphs.vowels, false);
+    add_group(font.glyphs.final_consonants, false);
+    return layout;
+}
+
+Layout text_layout(const composition::ComposedText& text)
+{
+    Layout layout{{}, {}, 0, text_margin};
+    for (const composition::TextLine& line : text.lines) {
+        std::vector<DrawnCell> row;
+        for (const composition::TextCell& cell : line) row.push_back({cell.glyph, false});
+        layout.rows.push_back(std::move(row));
+        layout.gap_before_row.push_back(0);
+    }
+    return layout;
+}
+
+Image render_image(const Layout& layout, std::size_t scale)
+{
+    // Every row in one band, however wide, with an empty line as high as a cell.
+    std::size_t width = glyph_width, height = 0;
+    for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+        width = std::max(width, row_width(layout.rows[r].size(), layout.cell_gap));
+        height += layout.gap_before_row[r] + glyph_height;
+    }
+    Canvas canvas(width + 2 * layout.margin, std::max(height, glyph_height) + 2 * layout.margin);
+    std::size_t top = layout.margin;
+    for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+        top += layout.gap_before_row[r];
+        for (std::size_t i = 0; i < layout.rows[r].size(); ++i)
+            canvas.draw(layout.rows[r][i], layout.margin + i * (glyph_width + layout.cell_gap),
+                        top);
+        top += glyph_height;
+    }
+
+    Image image{canvas.width() * scale, canvas.height() * scale, {}};
+    image.pixels.reserve(image.width * image.height);
+    std::vector<std::uint8_t> line(image.width);
+    for (std::size_t y = 0; y < canvas.height(); ++y) {
+        for (std::size_t x = 0; x < canvas.width(); ++x) {
+            const Dot dot = canvas.at(x, y);
+            const std::uint8_t value = dot == Dot::ink ? ink : dot == Dot::shade ? shade : paper;
+            std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x * scale), scale, value);
+        }
+        for (std::size_t copy = 0; copy < scale; ++copy)
+            image.pixels.insert(image.pixels.end(), line.begin(), line.end());
+    }
+    return image;
+}
+
+std::vector<std::byte> png_bytes(const Image& image)
+{
+    std::vector<std::byte> bytes;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::byte>*>(context);
+        const auto* first = static_cast<const std::byte*>(data);
+        out->insert(out->end(), first, first + size);
+    };
+    if (stbi_write_png_to_func(append, &bytes, static_cast<int>(image.width),
+                               static_cast<int>(image.height), 1, image.pixels.data(),
+                               static_cast<int>(image.width)) == 0)
+        bytes.clear();
+    return bytes;
+}
+
+std::string render_terminal(const Layout& layout, std::size_t columns, bool colour)
+{
+    const Canvas canvas = terminal_canvas(layout, columns);
+    std::string text;
+    for (std::size_t y = 0; y < canvas.height(); y += 2) {
+        std::size_t end = canvas.width();
+        while (end > 0 && canvas.at(end - 1, y) == Dot::paper &&
+               canvas.at(end - 1, y + 1) == Dot::paper)
+            --end;
+        bool in_grey = false;
+        for (std::size_t x = 0; x < end; ++x) {
+            const Dot upper = canvas.at(x, y), lower = canvas.at(x, y + 1);
+            const bool shaded = upper == Dot::shade || lower == Dot::shade;
+            if (colour && shaded != in_grey) {
+                text += shaded ? grey : plain;
+                in_grey = shaded;
+            }
+            text += half_block(upper, lower);
+        }
+        if (in_grey) text += plain;
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace drawing

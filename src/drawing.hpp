@@ -16,13 +16,19 @@ namespace drawing {
 // a wider gap between groups; text has one row per line and no gaps.
 struct DrawnCell {
     composition::Glyph glyph;
-    bool shaded;  // a filled font's set-leading cell
+    bool shaded;  // a filled font's set-leading cell, drawn as a grey square
 };
 struct Layout {
     std::vector<std::vector<DrawnCell>> rows;
     std::vector<std::size_t> gap_before_row;  // blank pixel rows above each row
-    std::size_t cell_gap;                     // blank pixel columns between cells
+    std::size_t cell_gap;  // blank pixels between cells, and between the bands of a wrapped row
+    std::size_t margin;    // blank pixels around an image (not in the terminal)
 };
+
+// The sheet's spacing, in font pixels.
+inline constexpr std::size_t sheet_cell_gap = 2, sheet_group_gap = 8, sheet_margin = 8;
+// Text's: cells touch, as the font's designer meant them to.
+inline constexpr std::size_t text_margin = 4;
 
 Layout sheet_layout(const font_file::Font& font);
 Layout text_layout(const composition::ComposedText& text);
@@ -36,8 +42,10 @@ struct Image {
 Image render_image(const Layout& layout, std::size_t scale);
 std::vector<std::byte> png_bytes(const Image& image);
 
-// Half blocks, one character 1 pixel wide and 2 high.  Rows wider than
-// `columns` wrap to further bands between cells, never through one.
+// Half blocks ("▀", "▄", "█" and space), one character 1 pixel wide and 2
+// high; a shaded cell is "░" throughout, grey where there is colour.  Rows
+// wider than `columns` wrap to further bands between cells, never through
+// one.  Lines end in "\n" and carry no trailing spaces.
 std::string render_terminal(const Layout& layout, std::size_t columns, bool colour);
 
 }  // namespace drawing

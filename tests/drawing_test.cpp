@@ -1,0 +1,194 @@
+#include "drawing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using composition::Glyph;
+using drawing::DrawnCell;
+using drawing::Layout;
+
+// A glyph with its own pattern: pixel (x, y) is inked where x * y + seed is
+// divisible by 3, so no two seeds draw alike and every row differs.
+Glyph patterned(unsigned seed)
+{
+    Glyph glyph{};
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16; ++x)
+            if ((x * y + seed) % 3 == 0)
+                glyph[y * 2 + x / 8] |= std::byte(0x80 >> (x % 8));
+    return glyph;
+}
+
+bool inked(const Glyph& glyph, std::size_t x, std::size_t y)
+{
+    return (std::to_integer<unsigned>(glyph[y * 2 + x / 8]) & (0x80u >> (x % 8))) != 0;
+}
+
+// The terminal's text back as dots: ' ' paper, '#' ink, '~' shade; each
+// character is one dot wide and two high.
+std::vector<std::string> decode(const std::string& text)
+{
+    std::vector<std::string> dots;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::string upper, lower;
+        for (std::size_t i = 0; i < line.size();) {
+            const std::string_view rest = std::string_view(line).substr(i);
+            auto take = [&](std::string_view block, char top, char bottom) {
+                if (!rest.starts_with(block)) return false;
+                upper += top;
+                lower += bottom;
+                i += block.size();
+                return true;
+            };
+            if (!take(" ", ' ', ' ') && !take("█", '#', '#') && !take("▀", '#', ' ') &&
+                !take("▄", ' ', '#') && !take("░", '~', '~'))
+                ADD_FAILURE() << "unexpected text at " << i << " in " << line;
+            if (::testing::Test::HasFailure()) return dots;
+        }
+        dots.push_back(upper);
+        dots.push_back(lower);
+    }
+    return dots;
+}
+
+char dot_at(const std::vector<std::string>& dots, std::size_t x, std::size_t y)
+{
+    return y < dots.size() && x < dots[y].size() ? dots[y][x] : ' ';
+}
+
+Layout one_row(std::size_t cells, std::size_t gap)
+{
+    Layout layout{{{}}, {0}, gap, 0};
+    for (std::size_t i = 0; i < cells; ++i)
+        layout.rows[0].push_back({patterned(static_cast<unsigned>(i)), false});
+    return layout;
+}
+
+TEST(Terminal, EveryCellDecodesBackToItsPixels)
+{
+    Layout layout = one_row(3, 2);
+    layout.rows[0].push_back({Glyph{}, true});
+    const auto dots = decode(drawing::render_terminal(layout, 200, false));
+    ASSERT_EQ(dots.size(), 16u);
+    for (std::size_t cell = 0; cell < 4; ++cell)
+        for (std::size_t y = 0; y < 16; ++y)
+            for (std::size_t x = 0; x < 16; ++x) {
+                const char expected = layout.rows[0][cell].shaded ? '~'
+                                      : inked(layout.rows[0][cell].glyph, x, y) ? '#'
+                                                                                : ' ';
+                ASSERT_EQ(dot_at(dots, cell * 18 + x, y), expected)
+                    << "cell " << cell << " x " << x << " y " << y;
+            }
+}
+
+TEST(Terminal, WideRowsWrapBetweenCellsNeverThroughOne)
+{
+    struct Case {
+        std::size_t cells, gap, columns, bands, per_band;
+    };
+    for (const Case c : {Case{5, 2, 40, 3, 2}, Case{5, 2, 34, 3, 2}, Case{5, 2, 33, 5, 1},
+                         Case{4, 0, 80, 1, 4}, Case{6, 0, 80, 2, 5}, Case{2, 2, 10, 2, 1}}) {
+        const Layout layout = one_row(c.cells, c.gap);
+        const std::string text = drawing::render_terminal(layout, c.columns, false);
+        const auto dots = decode(text);
+        const std::size_t band_height = 16 + c.gap;
+        const std::size_t height = c.bands * 16 + (c.bands - 1) * c.gap;
+        ASSERT_EQ(dots.size(), height + height % 2) << c.cells << " cells in " << c.columns;
+        for (std::size_t i = 0; i < c.cells; ++i) {
+            const std::size_t top = i / c.per_band * band_height;
+            const std::size_t left = i % c.per_band * (16 + c.gap);
+            for (std::size_t y = 0; y < 16; ++y)
+                for (std::size_t x = 0; x < 16; ++x)
+                    ASSERT_EQ(dot_at(dots, left + x, top + y),
+                              inked(layout.rows[0][i].glyph, x, y) ? '#' : ' ')
+                        << c.cells << " cells in " << c.columns << ": cell " << i;
+        }
+        for (const std::string& line : dots)
+            if (c.columns >= 16) EXPECT_LE(line.size(), c.columns);
+    }
+}
+
+TEST(Terminal, ColourGreysOnlyTheShadedCells)
+{
+    Layout layout = one_row(1, 2);
+    layout.rows[0].push_back({Glyph{}, true});
+    const std::string plain = drawing::render_terminal(layout, 80, false);
+    const std::string coloured = drawing::render_terminal(layout, 80, true);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+    EXPECT_NE(coloured.find("\x1b[90m░"), std::string::npos);
+    std::string stripped = coloured;
+    for (const std::string code : {"\x1b[90m", "\x1b[0m"})
+        for (std::size_t at; (at = stripped.find(code)) != std::string::npos;)
+            stripped.erase(at, code.size());
+    EXPECT_EQ(stripped, plain);
+}
+
+TEST(Image, CellsLandAtTheScaleBetweenTheMargins)
+{
+    Layout layout{{{{patterned(1), false}, {Glyph{}, true}}, {}, {{patterned(2), false}}},
+                  {0, 3, 5},
+                  2,
+                  4};
+    const std::size_t scale = 3;
+    const drawing::Image image = drawing::render_image(layout, scale);
+    ASSERT_EQ(image.width, (4 + 16 + 2 + 16 + 4) * scale);
+    ASSERT_EQ(image.height, (4 + 16 + 3 + 16 + 5 + 16 + 4) * scale);
+    ASSERT_EQ(image.pixels.size(), image.width * image.height);
+    auto at = [&](std::size_t x, std::size_t y) {
+        // Every image pixel of one font pixel is the same.
+        const std::uint8_t value = image.pixels[y * scale * image.width + x * scale];
+        for (std::size_t dy = 0; dy < scale; ++dy)
+            for (std::size_t dx = 0; dx < scale; ++dx)
+                EXPECT_EQ(image.pixels[(y * scale + dy) * image.width + x * scale + dx], value);
+        return value;
+    };
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16; ++x) {
+            EXPECT_EQ(at(4 + x, 4 + y), inked(patterned(1), x, y) ? drawing::ink : drawing::paper);
+            EXPECT_EQ(at(4 + 18 + x, 4 + y), drawing::shade);
+            EXPECT_EQ(at(4 + x, 4 + 16 + 3 + y), drawing::paper);  // the empty line
+            EXPECT_EQ(at(4 + x, 4 + 16 + 3 + 16 + 5 + y),
+                      inked(patterned(2), x, y) ? drawing::ink : drawing::paper);
+        }
+    EXPECT_EQ(at(0, 0), drawing::paper);
+    EXPECT_EQ(at(4 + 16, 4), drawing::paper);  // the gap between cells
+}
+
+TEST(Image, PngIsAPng)
+{
+    const auto png = drawing::png_bytes(drawing::render_image(one_row(2, 0), 1));
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GT(png.size(), sizeof signature);
+    for (std::size_t i = 0; i < sizeof signature; ++i)
+        EXPECT_EQ(std::to_integer<unsigned char>(png[i]), signature[i]);
+}
+
+TEST(Sheet, OneRowPerSetGroupsApartLeadingCellsShaded)
+{
+    font_file::Font font{};
+    font.glyphs.vowels[2][20] = patterned(7);
+    for (const auto arrangement : {font_file::Arrangement::compact, font_file::Arrangement::filled}) {
+        font.arrangement = arrangement;
+        const bool filled = arrangement == font_file::Arrangement::filled;
+        const Layout layout = drawing::sheet_layout(font);
+        ASSERT_EQ(layout.rows.size(), 16u);
+        for (std::size_t r = 0; r < 16; ++r) {
+            const std::size_t cells = r < 8 ? 19 : r < 12 ? 21 : 27;
+            ASSERT_EQ(layout.rows[r].size(), cells + filled) << r;
+            EXPECT_EQ(layout.rows[r][0].shaded, filled) << r;
+            EXPECT_EQ(layout.gap_before_row[r], r == 0                 ? 0
+                                                : r == 8 || r == 12 ? drawing::sheet_group_gap
+                                                                    : drawing::sheet_cell_gap);
+        }
+        EXPECT_EQ(layout.rows[10][20 + filled].glyph, patterned(7));
+    }
+}
+
+}  // namespace
