@@ -110,8 +110,8 @@ TEST(Terminal, WideRowsWrapBetweenCellsNeverThroughOne)
                               inked(layout.rows[0][i].glyph, x, y) ? '#' : ' ')
                         << c.cells << " cells in " << c.columns << ": cell " << i;
         }
-        for (const std::string& line : dots)
-            if (c.columns >= 16) EXPECT_LE(line.size(), c.columns);
+        if (c.columns >= 16)
+            for (const std::string& line : dots) EXPECT_LE(line.size(), c.columns);
     }
 }
 
