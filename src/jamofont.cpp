@@ -1,2 +1,336 @@
-// Not yet written.
-int main() { return 1; }
+// jamofont: shows an 8x4x4 Hangul font, composes text with it, and exports
+// it to the bitmap formats other programs read.
+//
+// Each command is a straight run: load the font, draw or export it, then
+// write the result safely or print it.  A failure is one message and
+// status 1; a usage error is a message, the usage, and status 2.
+#include <CLI/CLI.hpp>
+
+#include <cstddef>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "composition.hpp"
+#include "drawing.hpp"
+#include "font_export.hpp"
+#include "font_file.hpp"
+#include "host.hpp"
+#include "output_file.hpp"
+#include "version.hpp"
+
+namespace {
+
+constexpr std::string_view sheet_usage =
+    "jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]";
+constexpr std::string_view text_usage =
+    "jamofont text FONT TEXT [-o FILE.png] [--scale N] [--color WHEN]";
+constexpr std::string_view export_usage = "jamofont export FONT -o FILE [--format F] [--force]";
+
+std::string usage_lines()
+{
+    return "Usage: " + std::string(sheet_usage) + "\n       " + std::string(text_usage) +
+           "\n       " + std::string(export_usage) + "\n";
+}
+
+// The help shows the same usage as a usage error does.
+class Formatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string) const override
+    {
+        if (app->get_name() == "sheet") return "Usage: " + std::string(sheet_usage) + "\n";
+        if (app->get_name() == "text") return "Usage: " + std::string(text_usage) + "\n";
+        if (app->get_name() == "export") return "Usage: " + std::string(export_usage) + "\n";
+        return usage_lines();
+    }
+};
+
+// A command line that makes sense as far as the parser can tell, but not otherwise.
+struct UsageError {
+    std::string message;
+};
+
+// A run that was refused or failed, its message already made.
+struct Failure {
+    std::string message;
+};
+
+enum class Colour { automatic, always, never };
+
+struct Options {
+    std::string font;
+    std::string text;
+    std::string output;
+    std::size_t scale = 4;
+    Colour colour = Colour::automatic;
+    std::optional<font_export::Format> format;
+    bool force = false;
+};
+
+void say(std::string_view line)
+{
+    // A warning that could not be shown changes nothing about the run.
+    host::write_standard_error(std::string(line) + "\n");
+}
+
+// "FONT: set-leading cells of sets 0, 3 are not empty", and the pronoun for them.
+struct LeadingCells {
+    std::string text;
+    std::string_view pronoun;
+};
+LeadingCells leading_cells(const std::string& font, const std::vector<std::size_t>& sets)
+{
+    std::string list;
+    for (const std::size_t set : sets) list += (list.empty() ? "" : ", ") + std::to_string(set);
+    if (sets.size() == 1)
+        return {font + ": the set-leading cell of set " + list + " is not empty", "it is"};
+    return {font + ": the set-leading cells of sets " + list + " are not empty", "they are"};
+}
+
+font_file::Font load(const std::string& path)
+{
+    std::string error;
+    std::optional<font_file::Font> font = font_file::load_font(path, error);
+    if (!font) throw Failure{error};
+    return *font;
+}
+
+void warn_of_leading_cells(const Options& options, const font_file::Font& font)
+{
+    const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(font);
+    if (sets.empty()) return;
+    const LeadingCells cells = leading_cells(options.font, sets);
+    say("jamofont: warning: " + cells.text + "; " + std::string(cells.pronoun) + " never drawn");
+}
+
+void write_file(const std::string& path, std::span<const std::byte> bytes)
+{
+    std::string error;
+    if (!output_file::replace_file(path, bytes, error)) throw Failure{error};
+}
+
+// The width to draw in: the terminal's, else COLUMNS, else 80.
+std::size_t terminal_columns(const host::Terminal& terminal)
+{
+    if (terminal.columns > 0) return terminal.columns;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(columns, &end, 10);
+        if (end != columns && *end == '\0' && value > 0 && value <= 100000) return value;
+    }
+    return 80;
+}
+
+bool use_colour(Colour colour, const host::Terminal& terminal)
+{
+    switch (colour) {
+    case Colour::always: return true;
+    case Colour::never: return false;
+    case Colour::automatic: break;
+    }
+    const char* no_colour = std::getenv("NO_COLOR");
+    return terminal.takes_colour && (no_colour == nullptr || *no_colour == '\0');
+}
+
+void show(const Options& options, const drawing::Layout& layout)
+{
+    if (!options.output.empty()) {
+        const std::vector<std::byte> png =
+            drawing::png_bytes(drawing::render_image(layout, options.scale));
+        if (png.empty()) throw Failure{"jamofont: can't encode the image for " + options.output};
+        write_file(options.output, png);
+        return;
+    }
+    const host::Terminal terminal = host::standard_output_terminal();
+    const std::string picture = drawing::render_terminal(
+        layout, terminal_columns(terminal), use_colour(options.colour, terminal));
+    if (!host::write_standard_output(picture))
+        throw Failure{"jamofont: can't write to standard output"};
+}
+
+void run_sheet(const Options& options)
+{
+    const font_file::Font font = load(options.font);
+    warn_of_leading_cells(options, font);
+    show(options, drawing::sheet_layout(font));
+}
+
+void run_text(const Options& options)
+{
+    const font_file::Font font = load(options.font);
+    warn_of_leading_cells(options, font);
+    const composition::ComposedText text = composition::compose_text(font, options.text);
+    for (const std::string& warning : text.warnings)
+        say("jamofont: warning: " + warning + "; drawn as an empty cell");
+    show(options, drawing::text_layout(text));
+}
+
+// The extension of the last component of a path, without its dot; empty
+// when there is none (a leading dot starts a name, not an extension).
+std::string_view extension_of(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::string_view name =
+        separator == std::string_view::npos ? path : path.substr(separator + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return name.substr(dot + 1);
+}
+
+font_export::Format export_format(const Options& options)
+{
+    if (options.format) return *options.format;
+    if (const std::optional<font_export::Format> format =
+            font_export::format_named(extension_of(options.output)))
+        return *format;
+    throw UsageError{"can't tell the format of " + options.output +
+                     " by its extension; name it with --format (bdf, hex, hfn or fnt)"};
+}
+
+void run_export(const Options& options)
+{
+    // Asked before the font is read, since it is a usage error.
+    const font_export::Format format = export_format(options);
+    const font_file::Font font = load(options.font);
+    const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(font);
+
+    std::vector<std::byte> bytes;
+    switch (format) {
+    case font_export::Format::bdf: bytes = font_export::bdf_bytes(font); break;
+    case font_export::Format::hex: bytes = font_export::hex_bytes(font); break;
+    case font_export::Format::filled:
+        bytes = font_file::arrangement_bytes(font, font_file::Arrangement::filled);
+        break;
+    case font_export::Format::compact:
+        // The compact arrangement has no room for those cells.
+        if (!sets.empty() && !options.force)
+            throw Failure{"jamofont: " + leading_cells(options.font, sets).text +
+                          " and would be lost in " + options.output + "; --force drops them"};
+        bytes = font_file::arrangement_bytes(font, font_file::Arrangement::compact);
+        break;
+    }
+    if (!sets.empty()) {
+        if (format == font_export::Format::compact)
+            say("jamofont: warning: " + leading_cells(options.font, sets).text +
+                "; dropped from " + options.output);
+        else
+            warn_of_leading_cells(options, font);
+    }
+    write_file(options.output, bytes);
+}
+
+void add_picture_options(CLI::App& command, Options& options)
+{
+    command.add_option("-o,--output", options.output, "Write a PNG image to FILE.png")
+        ->option_text("FILE.png");
+    command.add_option("--scale", options.scale, "Image pixels a font pixel is wide and high")
+        ->option_text("N (1-32, default 4)")
+        ->check(CLI::Range(1, 32));
+    command
+        .add_option("--color", options.colour,
+                    "Colour in the terminal: auto (where it takes colour), always or never")
+        ->option_text("WHEN (default auto)")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, Colour>{{"auto", Colour::automatic},
+                                          {"always", Colour::always},
+                                          {"never", Colour::never}},
+            CLI::ignore_case));
+}
+
+int run(int argc, char** argv)
+{
+    CLI::App app("Show an 8x4x4 Hangul bitmap font, compose Hangul text with it, and export "
+                 "it to BDF, GNU Unifont .hex or either arrangement.",
+                 "jamofont");
+    app.formatter(std::make_shared<Formatter>());
+    // "/name" is a path on every host, never an option.
+    app.allow_windows_style_options(false);
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "jamofont " + std::string(version::project_version),
+                         "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help and exit");
+
+    Options options;
+    CLI::App& sheet = *app.add_subcommand(
+        "sheet", "Draw every cell of FONT in a grid, one row per set; a filled font's "
+                 "set-leading cells are shaded. Without -o, in the terminal.");
+    sheet.add_option("FONT", options.font, "The font, compact (11,008 bytes) or filled (11,520)")
+        ->required();
+    add_picture_options(sheet, options);
+
+    CLI::App& text = *app.add_subcommand(
+        "text", "Draw TEXT composed with FONT: Hangul syllables and conjoining jamo by the "
+                "8x4x4 rules, a space as an empty cell, a line feed as a new line. Without "
+                "-o, in the terminal.");
+    text.add_option("FONT", options.font, "The font, compact (11,008 bytes) or filled (11,520)")
+        ->required();
+    text.add_option("TEXT", options.text, "The text, in UTF-8")->required();
+    add_picture_options(text, options);
+
+    CLI::App& export_command = *app.add_subcommand(
+        "export", "Write FONT as BDF 2.1 or GNU Unifont .hex (the 11,172 syllables, the 67 "
+                  "conjoining jamo and the space), or in the compact (.hfn) or filled (.fnt) "
+                  "arrangement.");
+    export_command
+        .add_option("FONT", options.font, "The font, compact (11,008 bytes) or filled (11,520)")
+        ->required();
+    export_command.add_option("-o,--output", options.output, "The file to write")
+        ->option_text("FILE")
+        ->required();
+    export_command
+        .add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& name) { options.format = font_export::format_named(name); },
+            "bdf, hex, hfn (compact) or fnt (filled); default: FILE's extension")
+        ->option_text("F")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return font_export::format_named(name)
+                           ? std::string()
+                           : "unknown format " + name + " (bdf, hex, hfn or fnt)";
+            },
+            "", "format"));
+    export_command.add_flag("--force", options.force,
+                            "Export a filled font to compact even when set-leading cells that "
+                            "are not empty would be lost");
+
+    try {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForHelp&) {
+            return host::write_standard_output(app.help()) ? 0 : 1;
+        } catch (const CLI::CallForVersion& version) {
+            return host::write_standard_output(std::string(version.what()) + "\n") ? 0 : 1;
+        } catch (const CLI::ParseError& error) {
+            throw UsageError{error.what()};
+        }
+        if (sheet.parsed()) run_sheet(options);
+        if (text.parsed()) run_text(options);
+        if (export_command.parsed()) run_export(options);
+        return 0;
+    } catch (const UsageError& error) {
+        host::write_standard_error("jamofont: " + error.message + "\n" + usage_lines() +
+                                   "Run 'jamofont --help' for more.\n");
+        return 2;
+    } catch (const Failure& failure) {
+        say(failure.message);
+    } catch (const std::bad_alloc&) {
+        say("jamofont: out of memory");
+    } catch (const std::exception& error) {
+        say(std::string("jamofont: ") + error.what());
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    host::start_process(argc, argv, host::ArgumentPatterns::literal);
+    return run(argc, argv);
+}

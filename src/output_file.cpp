@@ -1,3 +1,38 @@
 #include "output_file.hpp"
 
-// Not yet written.
+#include <array>
+
+#include "host.hpp"
+
+namespace output_file {
+namespace {
+
+// The temporary file, if any, goes with every failure.
+bool fail(std::string& error, const std::string& message)
+{
+    host::discard_temporary();
+    error = "jamofont: " + message;
+    return false;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error)
+{
+    // The same refusals as jamopad's, since the host's safe replacement is shared.
+    switch (host::examine_target(path.c_str())) {
+    case host::TargetState::replaceable: break;
+    case host::TargetState::read_only: return fail(error, path + " is read-only");
+    case host::TargetState::not_regular: return fail(error, path + " is not a regular file");
+    case host::TargetState::unreachable: return fail(error, "can't write " + path);
+    }
+    if (!host::create_temporary())
+        return fail(error, "can't create a temporary file beside " + path);
+    const std::array<std::span<const std::byte>, 1> pieces{bytes};
+    if (!host::write_temporary(pieces)) return fail(error, "can't write " + path);
+    if (!host::flush_temporary()) return fail(error, "can't write " + path);
+    if (!host::replace_target()) return fail(error, "can't replace " + path);
+    return true;
+}
+
+}  // namespace output_file
