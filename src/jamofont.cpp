@@ -48,6 +48,11 @@ public:
         if (app->get_name() == "export") return "Usage: " + std::string(export_usage) + "\n";
         return usage_lines();
     }
+    // A positional's name says it all.
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        return option->get_positional() ? std::string() : CLI::Formatter::make_option_opts(option);
+    }
 };
 
 // A command line that makes sense as far as the parser can tell, but not otherwise.
@@ -60,14 +65,13 @@ struct Failure {
     std::string message;
 };
 
-enum class Colour { automatic, always, never };
 
 struct Options {
     std::string font;
     std::string text;
     std::string output;
     std::size_t scale = 4;
-    Colour colour = Colour::automatic;
+    std::string colour = "auto";
     std::optional<font_export::Format> format;
     bool force = false;
 };
@@ -126,13 +130,9 @@ std::size_t terminal_columns(const host::Terminal& terminal)
     return 80;
 }
 
-bool use_colour(Colour colour, const host::Terminal& terminal)
+bool use_colour(const std::string& colour, const host::Terminal& terminal)
 {
-    switch (colour) {
-    case Colour::always: return true;
-    case Colour::never: return false;
-    case Colour::automatic: break;
-    }
+    if (colour != "auto") return colour == "always";
     const char* no_colour = std::getenv("NO_COLOR");
     return terminal.takes_colour && (no_colour == nullptr || *no_colour == '\0');
 }
@@ -224,61 +224,73 @@ void run_export(const Options& options)
     write_file(options.output, bytes);
 }
 
+constexpr std::string_view font_help = "A font, compact (11,008 bytes) or filled (11,520)";
+
 void add_picture_options(CLI::App& command, Options& options)
 {
-    command.add_option("-o,--output", options.output, "Write a PNG image to FILE.png")
+    command.add_option("-o,--output", options.output, "Write a PNG image, not to the terminal")
         ->option_text("FILE.png");
-    command.add_option("--scale", options.scale, "Image pixels a font pixel is wide and high")
+    command.add_option("--scale", options.scale, "Image pixels to a font pixel, across and down")
         ->option_text("N (1-32, default 4)")
-        ->check(CLI::Range(1, 32));
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                const bool whole = !value.empty() && value.size() <= 2 &&
+                                   value.find_first_not_of("0123456789") == std::string::npos;
+                const int scale = whole ? std::stoi(value) : 0;
+                return scale >= 1 && scale <= 32 ? std::string()
+                                                 : value + " is not a whole number from 1 to 32";
+            },
+            "", "scale"));
     command
         .add_option("--color", options.colour,
                     "Colour in the terminal: auto (where it takes colour), always or never")
         ->option_text("WHEN (default auto)")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, Colour>{{"auto", Colour::automatic},
-                                          {"always", Colour::always},
-                                          {"never", Colour::never}},
-            CLI::ignore_case));
+        ->check(CLI::IsMember({"auto", "always", "never"}));
+}
+
+// The parser's messages begin a sentence; here they follow "jamofont: ".
+std::string parser_message(std::string message)
+{
+    if (message.size() > 1 && message[0] >= 'A' && message[0] <= 'Z' && message[1] >= 'a' &&
+        message[1] <= 'z')
+        message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    return message;
 }
 
 int run(int argc, char** argv)
 {
     CLI::App app("Show an 8x4x4 Hangul bitmap font, compose Hangul text with it, and export "
-                 "it to BDF, GNU Unifont .hex or either arrangement.",
+                 "it to the formats other programs read.",
                  "jamofont");
-    app.formatter(std::make_shared<Formatter>());
+    const auto formatter = std::make_shared<Formatter>();
+    formatter->label("Positionals", "Arguments");
+    app.formatter(formatter);
     // "/name" is a path on every host, never an option.
     app.allow_windows_style_options(false);
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
+    app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", "jamofont " + std::string(version::project_version),
                          "Print the version and exit");
-    app.set_help_flag("-h,--help", "Print this help and exit");
 
     Options options;
-    CLI::App& sheet = *app.add_subcommand(
-        "sheet", "Draw every cell of FONT in a grid, one row per set; a filled font's "
-                 "set-leading cells are shaded. Without -o, in the terminal.");
-    sheet.add_option("FONT", options.font, "The font, compact (11,008 bytes) or filled (11,520)")
-        ->required();
+    // The commands take their group from here as they are added.
+    app.group("Commands");
+    CLI::App& sheet =
+        *app.add_subcommand("sheet", "Draw every cell of FONT, one row per set; a filled "
+                                     "font's set-leading cells are shaded");
+    sheet.add_option("FONT", options.font, std::string(font_help))->required();
     add_picture_options(sheet, options);
 
     CLI::App& text = *app.add_subcommand(
-        "text", "Draw TEXT composed with FONT: Hangul syllables and conjoining jamo by the "
-                "8x4x4 rules, a space as an empty cell, a line feed as a new line. Without "
-                "-o, in the terminal.");
-    text.add_option("FONT", options.font, "The font, compact (11,008 bytes) or filled (11,520)")
+        "text", "Draw TEXT with FONT, Hangul composed by the 8x4x4 rules");
+    text.add_option("FONT", options.font, std::string(font_help))->required();
+    text.add_option("TEXT", options.text, "UTF-8 text; a line feed starts a new line")
         ->required();
-    text.add_option("TEXT", options.text, "The text, in UTF-8")->required();
     add_picture_options(text, options);
 
     CLI::App& export_command = *app.add_subcommand(
-        "export", "Write FONT as BDF 2.1 or GNU Unifont .hex (the 11,172 syllables, the 67 "
-                  "conjoining jamo and the space), or in the compact (.hfn) or filled (.fnt) "
-                  "arrangement.");
-    export_command
-        .add_option("FONT", options.font, "The font, compact (11,008 bytes) or filled (11,520)")
-        ->required();
+        "export", "Write FONT as BDF, GNU Unifont .hex, or either arrangement");
+    export_command.add_option("FONT", options.font, std::string(font_help))->required();
     export_command.add_option("-o,--output", options.output, "The file to write")
         ->option_text("FILE")
         ->required();
@@ -296,26 +308,36 @@ int run(int argc, char** argv)
             },
             "", "format"));
     export_command.add_flag("--force", options.force,
-                            "Export a filled font to compact even when set-leading cells that "
-                            "are not empty would be lost");
+                            "Export a filled font to compact even though set-leading cells "
+                            "that are not empty are lost");
+
+    // Only the overall help; each command's is its own.
+    app.footer("Without -o, sheet and text draw in the terminal. 'jamofont COMMAND --help' "
+               "tells more of each; the manual is jamofont(1).");
 
     try {
         try {
             app.parse(argc, argv);
         } catch (const CLI::CallForHelp&) {
-            return host::write_standard_output(app.help()) ? 0 : 1;
+            std::string help = app.help();
+            if (!help.ends_with('\n')) help += '\n';
+            return host::write_standard_output(help) ? 0 : 1;
         } catch (const CLI::CallForVersion& version) {
             return host::write_standard_output(std::string(version.what()) + "\n") ? 0 : 1;
         } catch (const CLI::ParseError& error) {
-            throw UsageError{error.what()};
+            throw UsageError{parser_message(error.what())};
         }
-        if (sheet.parsed()) run_sheet(options);
-        if (text.parsed()) run_text(options);
-        if (export_command.parsed()) run_export(options);
+        if (sheet.parsed())
+            run_sheet(options);
+        else if (text.parsed())
+            run_text(options);
+        else if (export_command.parsed())
+            run_export(options);
+        else
+            throw UsageError{"a command is needed: sheet, text or export"};
         return 0;
     } catch (const UsageError& error) {
-        host::write_standard_error("jamofont: " + error.message + "\n" + usage_lines() +
-                                   "Run 'jamofont --help' for more.\n");
+        host::write_standard_error("jamofont: " + error.message + "\n" + usage_lines());
         return 2;
     } catch (const Failure& failure) {
         say(failure.message);
