@@ -1,3 +1,182 @@
 #include "font_export.hpp"
 
-// Not yet written.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "composition.hpp"
+
+namespace font_export {
+namespace {
+
+using composition::Glyph;
+
+// Every glyph the exported fonts hold, in code point order: the space, the
+// conjoining jamo of each class from set 0, then the syllables.
+template <typename Visit>
+void for_each_glyph(const font_file::Font& font, Visit visit)
+{
+    visit(U' ', Glyph{});
+    for (std::size_t i = 0; i < font_layout::initial_cells; ++i)
+        visit(composition::first_initial + i, font.glyphs.initial_consonants[0][i]);
+    for (std::size_t i = 0; i < font_layout::vowel_cells; ++i)
+        visit(composition::first_vowel + i, font.glyphs.vowels[0][i]);
+    for (std::size_t i = 0; i < font_layout::final_cells; ++i)
+        visit(composition::first_final + i, font.glyphs.final_consonants[0][i]);
+    for (std::size_t i = 0; i < composition::syllable_count; ++i)
+        visit(composition::first_syllable + i, composition::syllable_glyph(font, i));
+}
+
+constexpr std::size_t glyph_count =
+    1 + font_layout::initial_cells + font_layout::vowel_cells + font_layout::final_cells +
+    composition::syllable_count;
+
+constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t byte = 0; byte < 256; ++byte) pairs[byte] = {digits[byte >> 4], digits[byte & 15]};
+    return pairs;
+}();
+
+// Writes text into a buffer sized beforehand for all of it.
+class Writer {
+public:
+    explicit Writer(std::size_t capacity) : bytes_(capacity) {}
+    void put(std::string_view text)
+    {
+        std::memcpy(next_, text.data(), text.size());
+        next_ += text.size();
+    }
+    void put_hex(std::byte byte)
+    {
+        std::memcpy(next_, hex_pairs[std::to_integer<std::size_t>(byte)].data(), 2);
+        next_ += 2;
+    }
+    // At least four digits, as Unicode writes code points.
+    void put_code_point(char32_t c)
+    {
+        if (c > 0xFFFF) put_hex(std::byte(c >> 16));
+        put_hex(std::byte(c >> 8 & 0xFF));
+        put_hex(std::byte(c & 0xFF));
+    }
+    void put_decimal(std::size_t value)
+    {
+        std::array<char, 20> digits;
+        std::size_t count = 0;
+        do {
+            digits[count++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0) *next_++ = digits[--count];
+    }
+    void put_line(std::string_view text)
+    {
+        put(text);
+        *next_++ = '\n';
+    }
+    std::vector<std::byte> finish() &&
+    {
+        bytes_.resize(static_cast<std::size_t>(next_ - reinterpret_cast<char*>(bytes_.data())));
+        return std::move(bytes_);
+    }
+
+private:
+    std::vector<std::byte> bytes_;
+    char* next_ = reinterpret_cast<char*>(bytes_.data());
+};
+
+// A 16x16 cell at 16 pixels and 75 dpi: 16 points.  The baseline is 2
+// pixels above the bottom row, as in GNU Unifont's 16-pixel cells.
+constexpr std::array<std::string_view, 17> bdf_properties{
+    "FOUNDRY \"jamofont\"",
+    "FAMILY_NAME \"Hangul 8x4x4\"",
+    "WEIGHT_NAME \"Medium\"",
+    "SLANT \"R\"",
+    "SETWIDTH_NAME \"Normal\"",
+    "ADD_STYLE_NAME \"\"",
+    "PIXEL_SIZE 16",
+    "POINT_SIZE 160",
+    "RESOLUTION_X 75",
+    "RESOLUTION_Y 75",
+    "SPACING \"C\"",
+    "AVERAGE_WIDTH 160",
+    "CHARSET_REGISTRY \"ISO10646\"",
+    "CHARSET_ENCODING \"1\"",
+    "FONT_ASCENT 14",
+    "FONT_DESCENT 2",
+    "DEFAULT_CHAR 32",
+};
+
+// The part of each record that is the same for every glyph.  SWIDTH is the
+// advance in thousandths of the point size: 16 px * 72 / 75 dpi over 16 pt.
+constexpr std::string_view bdf_metrics = "SWIDTH 960 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
+constexpr std::size_t bdf_header_bound = 1024;
+constexpr std::size_t bdf_record_bound =
+    sizeof "STARTCHAR uni10FFFF\nENCODING 1114111\n" + bdf_metrics.size() +
+    composition::glyph_height * sizeof "FFFF\n" + sizeof "ENDCHAR\n";
+
+constexpr std::size_t hex_record_size = sizeof "XXXX:" - 1 + 2 * font_layout::cell_size + 1;
+
+}  // namespace
+
+std::optional<Format> format_named(std::string_view name)
+{
+    if (name.starts_with('.')) name.remove_prefix(1);
+    constexpr std::array<std::pair<std::string_view, Format>, 4> names{{
+        {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
+        {"fnt", Format::filled}}};
+    for (const auto& [known, format] : names) {
+        if (name.size() != known.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            same = same && (name[i] | 0x20) == known[i];
+        if (same) return format;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::byte> bdf_bytes(const font_file::Font& font)
+{
+    Writer out(bdf_header_bound + glyph_count * bdf_record_bound);
+    out.put("STARTFONT 2.1\n"
+            "FONT -jamofont-Hangul 8x4x4-Medium-R-Normal--16-160-75-75-C-160-ISO10646-1\n"
+            "SIZE 16 75 75\n"
+            "FONTBOUNDINGBOX 16 16 0 -2\n"
+            "STARTPROPERTIES ");
+    out.put_decimal(bdf_properties.size());
+    out.put("\n");
+    for (const std::string_view property : bdf_properties) out.put_line(property);
+    out.put("ENDPROPERTIES\nCHARS ");
+    out.put_decimal(glyph_count);
+    out.put("\n");
+    for_each_glyph(font, [&](char32_t c, const Glyph& glyph) {
+        out.put("STARTCHAR uni");
+        out.put_code_point(c);
+        out.put("\nENCODING ");
+        out.put_decimal(c);
+        out.put("\n");
+        out.put(bdf_metrics);
+        for (std::size_t row = 0; row < composition::glyph_height; ++row) {
+            out.put_hex(glyph[2 * row]);
+            out.put_hex(glyph[2 * row + 1]);
+            out.put("\n");
+        }
+        out.put("ENDCHAR\n");
+    });
+    out.put("ENDFONT\n");
+    return std::move(out).finish();
+}
+
+std::vector<std::byte> hex_bytes(const font_file::Font& font)
+{
+    Writer out(glyph_count * hex_record_size);
+    for_each_glyph(font, [&](char32_t c, const Glyph& glyph) {
+        out.put_code_point(c);
+        out.put(":");
+        for (const std::byte byte : glyph) out.put_hex(byte);
+        out.put("\n");
+    });
+    return std::move(out).finish();
+}
+
+}  // namespace font_export
