@@ -10,34 +10,45 @@ set(CPACK_PACKAGE_VENDOR "The jamopad developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter and viewer for 8x4x4 Hangul bitmap fonts")
 set(CPACK_STRIP_FILES ON)
 
-# Made in the build tree, so that installing copies them as they are.
-set(JAMOPAD_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package-files)
+# Texts made in the build tree from the sources, then installed as they are.
+set(package_files)
+set(package_files_dir ${CMAKE_BINARY_DIR}/package-files)
+
+# Gzipped as Debian does, without name or time, so that every build gives
+# the same bytes.
+function(install_gzipped source name destination)
+    set(copy ${package_files_dir}/${name})
+    add_custom_command(OUTPUT ${copy}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+        COMMAND gzip -9nf ${copy}
+        DEPENDS ${source} VERBATIM)
+    install(FILES ${copy}.gz DESTINATION ${destination})
+    set(package_files ${package_files} ${copy}.gz PARENT_SCOPE)
+endfunction()
+
+# With CRLF line ends, for Notepad.
+function(install_crlf source name destination)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set(copy ${package_files_dir}/${name})
+    add_custom_command(OUTPUT ${copy}
+        COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${copy}
+                -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
+        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
+    install(FILES ${copy} DESTINATION ${destination})
+    set(package_files ${package_files} ${copy} PARENT_SCOPE)
+endfunction()
 
 if(WIN32)
-    # One folder to unzip: the programs at the top, beside the texts.
+    # One folder to unzip: the programs at the top, beside the texts, which
+    # get the extension Notepad opens.
     install(TARGETS jamopad jamofont RUNTIME DESTINATION .)
     install(FILES samples/unijamo.hfn DESTINATION samples)
-
-    # Notepad wants CRLF; the names get the extension it opens.
-    set(text_files
-        README.md README.txt
-        LICENSE LICENSE.txt
-        packaging/copyright COPYRIGHT.txt
-        /usr/share/common-licenses/GPL-2 GPL-2.txt)
-    set(crlf_outputs)
-    while(text_files)
-        list(POP_FRONT text_files source name)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
-        set(output ${JAMOPAD_PACKAGE_FILES}/${name})
-        add_custom_command(OUTPUT ${output}
-            COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${output}
-                    -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
-            DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
-        list(APPEND crlf_outputs ${output})
-        cmake_path(GET name PARENT_PATH folder)
-        install(FILES ${output} DESTINATION ./${folder})
-    endwhile()
-    add_custom_target(package_files ALL DEPENDS ${crlf_outputs})
+    install_crlf(README.md README.txt .)
+    install_crlf(LICENSE LICENSE.txt .)
+    install_crlf(packaging/copyright COPYRIGHT.txt .)
+    # The sample font's licence in full, from the build machine's Debian.
+    install_crlf(/usr/share/common-licenses/GPL-2 GPL-2.txt .)
+    add_custom_target(package_files ALL DEPENDS ${package_files})
 
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME jamopad-${PROJECT_VERSION}-win32)
@@ -47,30 +58,11 @@ endif()
 
 install(TARGETS jamopad jamofont RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES samples/unijamo.hfn DESTINATION ${CMAKE_INSTALL_DATADIR}/jamopad/samples)
+install_gzipped(doc/jamopad.1 jamopad.1 ${CMAKE_INSTALL_MANDIR}/man1)
+install_gzipped(doc/jamofont.1 jamofont.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# Compressed as Debian does, without name or time, so that every build gives
-# the same bytes.
-find_program(JAMOPAD_GZIP gzip REQUIRED)
-set(gzip_outputs)
-foreach(source IN ITEMS doc/jamopad.1 doc/jamofont.1 CHANGELOG.md)
-    cmake_path(GET source FILENAME name)
-    if(name STREQUAL "CHANGELOG.md")
-        set(name changelog)
-        set(destination ${CMAKE_INSTALL_DOCDIR})
-    else()
-        set(destination ${CMAKE_INSTALL_MANDIR}/man1)
-    endif()
-    set(output ${JAMOPAD_PACKAGE_FILES}/${name}.gz)
-    add_custom_command(OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source}
-                ${JAMOPAD_PACKAGE_FILES}/${name}
-        COMMAND ${JAMOPAD_GZIP} -9nf ${JAMOPAD_PACKAGE_FILES}/${name}
-        DEPENDS ${source} VERBATIM)
-    list(APPEND gzip_outputs ${output})
-    install(FILES ${output} DESTINATION ${destination})
-endforeach()
-add_custom_target(package_files ALL DEPENDS ${gzip_outputs})
+install_gzipped(CHANGELOG.md changelog ${CMAKE_INSTALL_DOCDIR})
+add_custom_target(package_files ALL DEPENDS ${package_files})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
