@@ -1,0 +1,658 @@
+#!/usr/bin/env python3
+"""Runs the built jamofont in fresh directories and checks its exit status,
+both streams, the files it leaves, its pictures pixel by pixel against a
+reference drawn here, and its exports in the programs that read them.
+
+--host win32 runs a jamofont.exe through --runner (Wine): there a few cases
+run, and the exports of the sample font must have the same SHA-256 digests
+as on POSIX (tests/export_digests.txt; --write-digests makes them anew).
+"""
+import argparse
+import fcntl
+import hashlib
+import os
+import pty
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import unittest
+
+import font_reference as ref
+from expected import COMPACT_SIZE, FILLED_SIZE, filled_font
+
+OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], jamopad=None, version=None,
+                             write_digests=False, without=[])
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(HERE, "..", "samples", "unijamo.hfn")
+DIGESTS = os.path.join(HERE, "export_digests.txt")
+
+USAGE = ("Usage: jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]\n"
+         "       jamofont text FONT TEXT [-o FILE.png] [--scale N] [--color WHEN]\n"
+         "       jamofont export FONT -o FILE [--format F] [--force]\n")
+DEFAULT_SCALE = 4
+
+
+def warning(text):
+    return f"jamofont: warning: {text}\n"
+
+
+class Result:
+    def __init__(self, status, out, err):
+        self.status, self.out, self.err = status, out, err
+
+    def __repr__(self):
+        return f"status {self.status}, out {self.out[:300]!r}, err {self.err!r}"
+
+
+class ProgramTest(unittest.TestCase):
+    hosts = ("posix",)  # where a class runs; most of it checks what both hosts share
+
+    def setUp(self):
+        if OPTIONS.host not in self.hosts:
+            self.skipTest(f"not on the {OPTIONS.host} host")
+        self.dir = tempfile.mkdtemp(prefix="jamofont-test-")
+        os.chmod(self.dir, 0o777)
+
+    def tearDown(self):
+        for root, dirs, _ in os.walk(self.dir):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+        shutil.rmtree(self.dir)
+
+    def fresh_directory(self):
+        self.tearDown()
+        self.setUp()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def put(self, name, data, mode=0o644):
+        path = self.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.chmod(path, mode)
+
+    def get(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def listing(self):
+        names = set()
+        for root, dirs, files in os.walk(self.dir):
+            for n in dirs + files:
+                names.add(os.path.relpath(os.path.join(root, n), self.dir))
+        return names
+
+    def run_program(self, *args, user=None, file_size_limit=None, env=None):
+        command = list(OPTIONS.runner) + [OPTIONS.program] + list(args)
+        if user is not None and os.geteuid() == 0:
+            command = ["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups",
+                       "--"] + command
+
+        def limits():
+            if file_size_limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+
+        environment = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "NO_COLOR")}
+        environment.update(env or {})
+        done = subprocess.run(command, cwd=self.dir, stdin=subprocess.DEVNULL,
+                              capture_output=True, preexec_fn=limits, env=environment,
+                              timeout=300)
+        return Result(done.returncode, done.stdout, done.stderr)
+
+    def text(self, s):
+        """Text as this host writes it."""
+        if OPTIONS.host == "win32":
+            s = s.replace("\n", "\r\n")
+        return s.encode("utf-8")
+
+    def assertRun(self, result, status, out="", err=""):
+        self.assertEqual((result.status, result.out, result.err),
+                         (status, self.text(out), self.text(err)))
+
+    def assertGlyphs(self, glyphs, expected):
+        """Glyph tables equal; named by code point where not (a diff of the whole takes ages)."""
+        self.assertEqual(sorted(set(glyphs) ^ set(expected)), [], "code points not in both")
+        wrong = [f"U+{code:04X}" for code in sorted(expected) if glyphs[code] != expected[code]]
+        self.assertEqual(wrong[:10], [], f"{len(wrong)} glyphs differ")
+
+    def assertImage(self, name, picture, scale):
+        """The PNG `name` is `picture`, each font pixel `scale` image pixels square."""
+        if "pillow" in OPTIONS.without:
+            self.skipTest("Pillow is not installed")
+        from PIL import Image
+        with Image.open(self.path(name)) as image:
+            image.load()
+            self.assertEqual(image.format, "PNG")
+            self.assertEqual(image.size, (len(picture[0]) * scale, len(picture) * scale))
+            self.assertEqual(ref.picture_from_image(image, scale), picture)
+
+
+def sheet_picture(compact, filled, columns=None):
+    rows = ref.sheet_rows(compact, filled)
+    if columns is None:
+        return ref.image_picture(*rows, ref.SHEET_MARGIN)
+    return ref.terminal_picture(*rows, columns)
+
+
+def text_picture(font, lines, columns=None):
+    """`lines` of characters drawn with `font` (a ref.Font); a character
+    without a glyph is an empty cell."""
+    cells = [[font.glyph(ord(c)) or ref.EMPTY for c in line] for line in lines]
+    rows = ref.text_rows(cells)
+    if columns is None:
+        return ref.image_picture(*rows, ref.TEXT_MARGIN)
+    return ref.terminal_picture(*rows, columns)
+
+
+class CommandLine(ProgramTest):
+    hosts = ("posix", "win32")
+
+    def test_help_goes_to_standard_output(self):
+        for args, usage in [(["--help"], USAGE), (["-h"], USAGE),
+                            (["sheet", "--help"], "Usage: " + USAGE.splitlines()[0][7:] + "\n"),
+                            (["text", "F", "-h"], "Usage: " + USAGE.splitlines()[1][7:] + "\n"),
+                            (["export", "--help"], "Usage: " + USAGE.splitlines()[2][7:] + "\n")]:
+            with self.subTest(args=args):
+                result = self.run_program(*args)
+                self.assertEqual((result.status, result.err), (0, b""))
+                self.assertIn(self.text(usage), result.out)
+                self.assertTrue(result.out.endswith(self.text("\n")))
+        self.assertEqual(self.listing(), set())
+
+    def test_version(self):
+        result = self.run_program("--version")
+        if OPTIONS.version is None:
+            self.assertRegex(result.out.decode(), r"\Ajamofont [0-9]+\.[0-9]+\.[0-9]+\r?\n\Z")
+        else:
+            self.assertRun(result, 0, f"jamofont {OPTIONS.version}\n")
+
+    def test_a_usage_error_says_what_is_wrong_then_gives_the_usage(self):
+        self.put("F.hfn", ref.distinct_font())
+        cases = [
+            ([], "a command is needed: sheet, text or export"),
+            (["draw", "F.hfn"], "the following arguments were not expected: F.hfn draw"),
+            (["sheet"], "FONT is required"),
+            (["text", "F.hfn"], "TEXT is required"),
+            (["export", "F.hfn"], "--output is required"),
+            (["export", "F.hfn", "-o"], "--output: 1 required FILE missing"),
+            (["sheet", "F.hfn", "G.hfn"], "the following argument was not expected: G.hfn"),
+            (["sheet", "F.hfn", "--bogus"], "the following argument was not expected: --bogus"),
+            (["sheet", "F.hfn", "--force"], "the following argument was not expected: --force"),
+            (["text", "F.hfn", "가", "--format", "bdf"],
+             "the following arguments were not expected: bdf --format"),
+            (["sheet", "F.hfn", "--scale", "0"], "--scale: 0 is not a whole number from 1 to 32"),
+            (["sheet", "F.hfn", "--scale", "33"],
+             "--scale: 33 is not a whole number from 1 to 32"),
+            (["text", "F.hfn", "가", "--scale", "2.5"],
+             "--scale: 2.5 is not a whole number from 1 to 32"),
+            (["sheet", "F.hfn", "--scale", "-1"], "--scale: -1 is not a whole number from 1 to 32"),
+            (["sheet", "F.hfn", "--color", "sometimes"],
+             "--color: sometimes is not auto, always or never"),
+            (["sheet", "F.hfn", "--scale"], "--scale: 1 required N missing"),
+            (["export", "F.hfn", "-o", "F.png"],
+             "can't tell the format of F.png by its extension; "
+             "name it with --format (bdf, hex, hfn or fnt)"),
+            (["export", "F.hfn", "-o", "F"],
+             "can't tell the format of F by its extension; "
+             "name it with --format (bdf, hex, hfn or fnt)"),
+            (["export", "F.hfn", "-o", "F.bdf", "--format", "ttf"],
+             "--format: unknown format ttf (bdf, hex, hfn or fnt)"),
+            (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],
+             "--format: unknown format ttf (bdf, hex, hfn or fnt)"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertRun(self.run_program(*args), 2, err=f"jamofont: {message}\n{USAGE}")
+                self.assertEqual(self.listing(), {"F.hfn"})
+
+
+class Sheets(ProgramTest):
+    def test_a_sheet_image_shows_every_cell_and_marks_the_leading_ones(self):
+        compact = ref.distinct_font(2)
+        self.put("F.hfn", compact)
+        self.put("F.fnt", filled_font(compact))
+        for name, filled in [("F.hfn", False), ("F.fnt", True)]:
+            for scale in [None, 1, 3]:
+                with self.subTest(font=name, scale=scale):
+                    args = ["sheet", name, "-o", "out.png"]
+                    if scale:
+                        args += ["--scale", str(scale)]
+                    self.assertRun(self.run_program(*args), 0)
+                    self.assertImage("out.png", sheet_picture(compact, filled),
+                                     scale or DEFAULT_SCALE)
+        self.assertEqual(self.listing(), {"F.hfn", "F.fnt", "out.png"})
+
+    def test_the_terminal_sheet_wraps_between_cells_never_through_one(self):
+        compact = ref.distinct_font(3)
+        self.put("F.hfn", compact)
+        self.put("F.fnt", filled_font(compact))
+        # COLUMNS, the width drawn in (80 without it); 10 is narrower than one cell
+        for env, columns in [({}, 80), ({"COLUMNS": "600"}, 600), ({"COLUMNS": "52"}, 52),
+                             ({"COLUMNS": "10"}, 10), ({"COLUMNS": "wide"}, 80)]:
+            for name, filled in [("F.hfn", False), ("F.fnt", True)]:
+                with self.subTest(env=env, font=name):
+                    result = self.run_program("sheet", name, env=env)
+                    self.assertEqual((result.status, result.err), (0, b""))
+                    text = result.out.decode("utf-8")
+                    self.assertNotIn("\x1b", text, "no colour where output is not a terminal")
+                    self.assertLessEqual(max(len(line) for line in text.splitlines()),
+                                         max(columns, 16))
+                    self.assertEqual(ref.picture_from_terminal(text),
+                                     sheet_picture(compact, filled, columns))
+
+    def test_colour_is_used_on_a_terminal_that_takes_it_and_when_asked(self):
+        compact = ref.distinct_font(4)
+        self.put("F.fnt", filled_font(compact))
+        picture = sheet_picture(compact, True, 90)
+        cases = [  # how it runs, whether colour is expected
+            (["--color", "always"], {}, False, True),
+            (["--color", "never"], {}, False, False),
+            ([], {}, False, False),
+            ([], {"TERM": "xterm"}, True, True),
+            ([], {"TERM": "xterm", "NO_COLOR": "1"}, True, False),
+            ([], {"TERM": "dumb"}, True, False),
+            (["--color", "never"], {"TERM": "xterm"}, True, False),
+        ]
+        for options, env, on_terminal, colour in cases:
+            with self.subTest(options=options, env=env, terminal=on_terminal):
+                args = ["sheet", "F.fnt"] + options
+                if on_terminal:
+                    status, out, err = self.run_on_terminal(args, env, columns=90)
+                else:
+                    result = self.run_program(*args, env={"COLUMNS": "90", **env})
+                    status, out, err = result.status, result.out, result.err
+                self.assertEqual((status, err), (0, b""))
+                text = out.decode("utf-8")
+                self.assertEqual("\x1b[" in text, colour)
+                self.assertEqual(ref.picture_from_terminal(text), picture)
+
+    def run_on_terminal(self, args, env, columns):
+        """Runs with standard output on a pseudo-terminal `columns` wide."""
+        main, secondary = pty.openpty()
+        fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 50, columns, 0, 0))
+        environment = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "NO_COLOR")}
+        environment.update(env)
+        environment["COLUMNS"] = "20"  # the window's own size comes first
+        process = subprocess.Popen([OPTIONS.program] + args, cwd=self.dir, env=environment,
+                                   stdin=subprocess.DEVNULL, stdout=secondary,
+                                   stderr=subprocess.PIPE)
+        os.close(secondary)
+        out = b""
+        while True:
+            try:
+                piece = os.read(main, 65536)
+            except OSError:  # the other end is closed
+                break
+            if not piece:
+                break
+            out += piece
+        os.close(main)
+        err = process.stderr.read()
+        process.stderr.close()
+        return process.wait(), out, err
+
+
+class Texts(ProgramTest):
+    def test_text_is_composed_by_the_rules_in_an_image_and_in_the_terminal(self):
+        compact = ref.distinct_font(5)
+        font = ref.Font(compact)
+        self.put("F.hfn", compact)
+        self.put("F.fnt", filled_font(compact))
+        cases = [  # the text, the lines it draws (conjoining sequences as their syllable)
+            ("한글 글꼴", ["한글 글꼴"]),
+            ("가\n\n  각꿕", ["가", "", "  각꿕"]),
+            ("\u1112\u1161\u11ab\u1100\u1173\u11af", ["한글"]),
+            ("\u1100 \u1161 \u11a8", ["\u1100 \u1161 \u11a8"]),
+            ("", [""]),
+            ("괅뷁쵋퓶힣", ["괅뷁쵋퓶힣"]),
+        ]
+        for text, lines in cases:
+            for name in ["F.hfn", "F.fnt"]:
+                with self.subTest(text=text, font=name):
+                    self.assertRun(self.run_program("text", name, text, "-o", "t.png",
+                                                    "--scale", "2"), 0)
+                    self.assertImage("t.png", text_picture(font, lines), 2)
+                    result = self.run_program("text", name, text, env={"COLUMNS": "40"})
+                    self.assertEqual((result.status, result.err), (0, b""))
+                    self.assertEqual(ref.picture_from_terminal(result.out.decode("utf-8")),
+                                     text_picture(font, lines, 40))
+
+    def test_a_character_without_a_glyph_is_an_empty_cell_with_one_warning(self):
+        compact = ref.distinct_font(6)
+        self.put("F.hfn", compact)
+        result = self.run_program("text", "F.hfn", "A가A€\tㄱ", "-o", "t.png", "--scale", "1")
+        self.assertRun(result, 0, err=(
+            warning("no glyph for U+0041 'A'; drawn as an empty cell") +
+            warning("no glyph for U+20AC '€'; drawn as an empty cell") +
+            warning("no glyph for U+0009; drawn as an empty cell") +
+            warning("no glyph for U+3131 'ㄱ'; drawn as an empty cell")))
+        self.assertImage("t.png", text_picture(ref.Font(compact), ["A가A€\tㄱ"]), 1)
+
+    def test_bytes_that_are_not_utf8_are_named_in_a_warning(self):
+        self.put("F.hfn", ref.distinct_font(7))
+        text = b"\xff\xc3\x28".decode("utf-8", "surrogateescape")
+        result = self.run_program("text", "F.hfn", text, "-o", "t.png")
+        self.assertEqual(result.status, 0)
+        self.assertEqual(result.err, self.text(
+            warning("invalid UTF-8 byte 0xFF; drawn as an empty cell") +
+            warning("invalid UTF-8 byte 0xC3; drawn as an empty cell") +
+            warning("no glyph for U+0028 '('; drawn as an empty cell")))
+
+
+class Exports(ProgramTest):
+    def test_bdf_and_hex_hold_the_syllables_the_jamo_and_the_space(self):
+        compact = ref.distinct_font(8)
+        expected = ref.Font(compact).exported()
+        self.put("F.hfn", compact)
+        self.put("F.fnt", filled_font(compact))
+        cases = [  # output, options, the parser it takes
+            ("out.bdf", [], "bdf"), ("out.hex", [], "hex"), ("OUT.BDF", [], "bdf"),
+            ("out.txt", ["--format", "hex"], "hex"), ("out.hex", ["--format", ".BDF"], "bdf"),
+        ]
+        for font in ["F.hfn", "F.fnt"]:
+            for output, options, kind in cases:
+                with self.subTest(font=font, output=output, options=options):
+                    self.assertRun(self.run_program("export", font, "-o", output, *options), 0)
+                    text = self.get(output).decode("ascii")
+                    if kind == "bdf":
+                        glyphs, header = ref.parse_bdf(text)
+                        self.assertEqual(header[0], "STARTFONT 2.1")
+                        self.assertIn(f"CHARS {len(expected)}", header)
+                        self.assertTrue(text.endswith("ENDFONT\n"))
+                    else:
+                        glyphs = ref.parse_hex(text)
+                    self.assertEqual(len(glyphs), 11172 + 67 + 1)
+                    self.assertGlyphs(glyphs, expected)
+                    os.unlink(self.path(output))
+
+    def test_the_arrangements_round_trip_and_equal_what_jamopad_writes(self):
+        compact = ref.distinct_font(9)
+        self.put("F.hfn", compact)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "out.fnt"), 0)
+        self.assertEqual(self.get("out.fnt"), filled_font(compact))
+        if OPTIONS.jamopad:
+            subprocess.run(OPTIONS.runner + [OPTIONS.jamopad, "F.hfn"], cwd=self.dir, check=True,
+                           capture_output=True)
+            self.assertEqual(self.get("out.fnt"), self.get("F.fnt"))
+        for source, output, expected in [("out.fnt", "back.hfn", compact),
+                                         ("back.hfn", "again.hfn", compact),
+                                         ("out.fnt", "again.fnt", filled_font(compact)),
+                                         ("out.fnt", "over.fnt", filled_font(compact))]:
+            with self.subTest(source=source, output=output):
+                self.put(output, b"old")
+                self.assertRun(self.run_program("export", source, "-o", output), 0)
+                self.assertEqual(self.get(output), expected)
+        # In place, both ways.
+        self.assertRun(self.run_program("export", "out.fnt", "-o", "out.fnt", "--format", "hfn"),
+                       0)
+        self.assertEqual(self.get("out.fnt"), compact)
+        self.assertRun(self.run_program("export", "out.fnt", "-o", "out.fnt"), 0)
+        self.assertEqual(self.get("out.fnt"), filled_font(compact))
+
+    def test_leading_cells_that_are_not_empty_are_named_and_never_lost_unasked(self):
+        compact = ref.distinct_font(10)
+        marked = ref.with_leading_cells(compact, {0: b"\x01" * 32, 13: b"\x80" + bytes(31)})
+        self.put("M.fnt", marked)
+        self.put("one.fnt", ref.with_leading_cells(compact, {9: b"\xff" * 32}))
+        never_drawn = warning("M.fnt: the set-leading cells of sets 0, 13 are not empty; "
+                              "they are never drawn")
+        for args in [["sheet", "M.fnt", "-o", "s.png"], ["text", "M.fnt", "가", "-o", "t.png"],
+                     ["export", "M.fnt", "-o", "M.bdf"], ["export", "M.fnt", "-o", "M.hex"]]:
+            with self.subTest(args=args):
+                self.assertRun(self.run_program(*args), 0, err=never_drawn)
+        self.assertImage("s.png", sheet_picture(compact, True), DEFAULT_SCALE)
+        self.assertGlyphs(ref.parse_hex(self.get("M.hex").decode()), ref.Font(compact).exported())
+        self.assertRun(self.run_program("sheet", "one.fnt", "-o", "s.png"), 0, err=warning(
+            "one.fnt: the set-leading cell of set 9 is not empty; it is never drawn"))
+
+        # A filled font keeps them; the compact arrangement would lose them.
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "kept.fnt"), 0, err=never_drawn)
+        self.assertEqual(self.get("kept.fnt"), marked)
+        self.put("old.hfn", b"old")
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "old.hfn"), 1, err=(
+            "jamofont: M.fnt: the set-leading cells of sets 0, 13 are not empty and would be "
+            "lost in old.hfn; --force drops them\n"))
+        self.assertEqual(self.get("old.hfn"), b"old")
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "old.hfn", "--force"), 0,
+                       err=warning("M.fnt: the set-leading cells of sets 0, 13 are not empty; "
+                                   "dropped from old.hfn"))
+        self.assertEqual(self.get("old.hfn"), compact)
+        self.assertEqual(self.listing(), {"M.fnt", "one.fnt", "s.png", "t.png", "M.bdf", "M.hex",
+                                          "kept.fnt", "old.hfn"})
+
+
+# Every command that writes a file: its arguments before "-o".
+WRITERS = [["sheet", "F.hfn"], ["text", "F.hfn", "한글"], ["export", "F.hfn"]]
+
+
+def output_name(writer, stem="OUT"):
+    return stem + (".bdf" if writer[0] == "export" else ".png")
+
+
+class Refusals(ProgramTest):
+    hosts = ("posix", "win32")
+
+    def assertRefused(self, args, err, kept, **run):
+        """Status 1, that one message, and the files as they were."""
+        before = {name: self.get(name) for name in self.listing()
+                  if os.path.isfile(self.path(name))}
+        self.assertRun(self.run_program(*args, **run), 1, err=err)
+        self.assertEqual(self.listing(), kept)
+        for name, data in before.items():
+            self.assertEqual(self.get(name), data, name)
+
+    def test_a_missing_font_is_refused_and_nothing_is_written(self):
+        for writer in WRITERS:
+            with self.subTest(command=writer[0]):
+                self.fresh_directory()
+                out = output_name(writer)
+                self.put(out, b"old output")
+                self.assertRefused(writer + ["-o", out],
+                                   "jamofont: F.hfn: can't open it\n", {out})
+
+    def test_a_font_of_any_other_size_is_refused_with_its_size(self):
+        for size in [0, 1, COMPACT_SIZE - 1, COMPACT_SIZE + 1, FILLED_SIZE - 1, FILLED_SIZE + 1,
+                     2 * COMPACT_SIZE]:
+            for writer in WRITERS:
+                with self.subTest(size=size, command=writer[0]):
+                    self.fresh_directory()
+                    out = output_name(writer)
+                    self.put("F.hfn", b"\x55" * size)
+                    self.put(out, b"old output")
+                    self.assertRefused(
+                        writer + ["-o", out],
+                        f"jamofont: F.hfn: not a font of either arrangement: {size} bytes "
+                        "(a font has 11008 or 11520)\n", {"F.hfn", out})
+
+    def test_a_target_that_is_a_directory_is_refused_and_kept(self):
+        for writer in WRITERS:
+            with self.subTest(command=writer[0]):
+                self.fresh_directory()
+                self.put("F.hfn", ref.distinct_font())
+                out = output_name(writer)
+                self.put(out + "/inside", b"kept")
+                self.assertRefused(writer + ["-o", out],
+                                   f"jamofont: {out} is not a regular file\n",
+                                   {"F.hfn", out, out + "/inside"})
+
+    def test_a_read_only_target_is_refused_and_kept(self):
+        for writer in WRITERS:
+            with self.subTest(command=writer[0]):
+                self.fresh_directory()
+                self.put("F.hfn", ref.distinct_font())
+                out = output_name(writer)
+                self.put(out, b"old output", mode=0o444)
+                self.assertRefused(writer + ["-o", out], f"jamofont: {out} is read-only\n",
+                                   {"F.hfn", out}, user="nobody")
+
+    def test_a_directory_that_cannot_take_the_new_file_is_refused(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("POSIX permissions")
+        self.put("F.hfn", ref.distinct_font())
+        self.put("locked/OUT.bdf", b"old output", mode=0o666)
+        self.put("locked/OUT.png", b"old output", mode=0o666)
+        os.chmod(self.path("locked"), 0o555)
+        kept = {"F.hfn", "locked", "locked/OUT.bdf", "locked/OUT.png"}
+        for writer in WRITERS:
+            for out in [output_name(writer, "locked/OUT"), output_name(writer, "locked/NEW"),
+                        output_name(writer, "missing/OUT")]:
+                with self.subTest(command=writer[0], output=out):
+                    self.assertRefused(writer + ["-o", out],
+                                       f"jamofont: can't create a temporary file beside {out}\n",
+                                       kept, user="nobody")
+
+    def test_a_failed_write_leaves_the_old_output_whole(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("a file-size limit")
+        for writer in WRITERS:
+            with self.subTest(command=writer[0]):
+                self.fresh_directory()
+                self.put("F.hfn", ref.distinct_font())
+                out = output_name(writer)
+                self.put(out, b"old output")
+                # Less than any output file.
+                self.assertRefused(writer + ["-o", out], f"jamofont: can't write {out}\n",
+                                   {"F.hfn", out}, file_size_limit=16)
+
+
+class Consumers(ProgramTest):
+    """The exports of the sample font, read by the programs they are for."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.exports = tempfile.mkdtemp(prefix="jamofont-exports-")
+        if OPTIONS.host not in cls.hosts:
+            return
+        for name in ["unijamo.bdf", "unijamo.hex"]:
+            subprocess.run([OPTIONS.program, "export", SAMPLE, "-o", name], cwd=cls.exports,
+                           check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.exports)
+
+    def consume(self, tool, *args, stdin=None):
+        if tool in OPTIONS.without:
+            self.skipTest(f"{tool} is not installed")
+        with open(os.path.join(self.exports, stdin), "rb") if stdin else open(os.devnull) as f:
+            return subprocess.run([tool] + list(args), cwd=self.dir, stdin=f,
+                                  capture_output=True, timeout=300)
+
+    def source(self, name):
+        return os.path.join(self.exports, name)
+
+    def test_bdftopcf_takes_the_bdf_without_a_word(self):
+        done = self.consume("bdftopcf", "-o", "u.pcf", self.source("unijamo.bdf"))
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+        self.assertGreater(os.path.getsize(self.path("u.pcf")), 0)
+
+    def test_fonttosfnt_takes_the_bdf_without_a_word(self):
+        done = self.consume("fonttosfnt", "-o", "u.otb", self.source("unijamo.bdf"))
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+        self.assertGreater(os.path.getsize(self.path("u.otb")), 0)
+
+    def test_fontforge_opens_the_bdf_with_every_glyph(self):
+        script = self.path("count.py")
+        with open(script, "w") as f:
+            f.write("import sys, fontforge\n"
+                    "font = fontforge.open(sys.argv[1])\n"
+                    "codes = sorted(g.unicode for g in font.glyphs())\n"
+                    "print(len(codes), codes[0], codes[-1], font.bitmapSizes)\n")
+        done = self.consume("fontforge", "-lang=py", "-script", script, self.source("unijamo.bdf"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, b"11240 32 55203 (16,)\n")
+
+    def test_hex2bdf_takes_the_hex_and_draws_the_same_glyphs(self):
+        done = self.consume("hex2bdf", stdin="unijamo.hex")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        glyphs, _ = ref.parse_bdf(done.stdout.decode("ascii"))
+        with open(SAMPLE, "rb") as f:
+            self.assertGlyphs(glyphs, ref.Font(f.read()).exported())
+
+
+class Digests(ProgramTest):
+    """The sample font's exports and pictures, byte for byte the same on every host."""
+    hosts = ("posix", "win32")
+    OUTPUTS = [  # name, arguments
+        ("unijamo.bdf", ["export", "unijamo.hfn", "-o", "unijamo.bdf"]),
+        ("unijamo.hex", ["export", "unijamo.hfn", "-o", "unijamo.hex"]),
+        ("unijamo.fnt", ["export", "unijamo.hfn", "-o", "unijamo.fnt"]),
+        ("sheet-compact.png", ["sheet", "unijamo.hfn", "-o", "sheet-compact.png"]),
+        ("sheet-filled.png", ["sheet", "unijamo.fnt", "-o", "sheet-filled.png", "--scale", "1"]),
+        ("text.png", ["text", "unijamo.hfn", "한글 글꼴\n가나다", "-o", "text.png"]),
+    ]
+
+    def test_the_outputs_of_the_sample_font_have_the_recorded_digests(self):
+        shutil.copy(SAMPLE, self.path("unijamo.hfn"))
+        digests = {}
+        for name, args in self.OUTPUTS:
+            self.assertRun(self.run_program(*args), 0)
+            digests[name] = hashlib.sha256(self.get(name)).hexdigest()
+        if OPTIONS.write_digests:
+            with open(DIGESTS, "w") as f:
+                f.write("# SHA-256 of jamofont's outputs for samples/unijamo.hfn, the same on\n"
+                        "# every host.  Made by: python3 tests/jamofont_test.py --program\n"
+                        "# build/release/jamofont --write-digests Digests\n")
+                for name, _ in self.OUTPUTS:
+                    f.write(f"{digests[name]}  {name}\n")
+        with open(DIGESTS) as f:
+            recorded = dict(reversed(line.split()) for line in f if not line.startswith("#"))
+        self.assertEqual(digests, recorded, "if the sample font or the outputs changed on "
+                         "purpose, remake them with --write-digests (see " + DIGESTS + ")")
+
+
+class Win32Names(ProgramTest):
+    hosts = ("win32",)
+
+    def test_hangul_names_and_text_come_through_the_wide_command_line(self):
+        compact = ref.distinct_font(11)
+        self.put("글꼴.hfn", compact)
+        self.assertRun(self.run_program("text", "글꼴.hfn", "한글", "-o", "그림.png",
+                                        "--scale", "1"), 0)
+        self.assertImage("그림.png", text_picture(ref.Font(compact), ["한글"]), 1)
+        self.assertRun(self.run_program("export", "글꼴.hfn", "-o", "글꼴.fnt"), 0)
+        self.assertEqual(self.get("글꼴.fnt"), filled_font(compact))
+        self.assertRun(self.run_program("sheet", "없는.hfn"), 1, err="jamofont: 없는.hfn: can't open it\n")
+
+    def test_a_slash_starts_a_path_not_an_option(self):
+        self.put("F.hfn", ref.distinct_font())
+        result = self.run_program("sheet", "F.hfn", "/o", "x.png")
+        self.assertEqual(result.status, 2)
+        self.assertTrue(result.err.startswith(self.text(
+            "jamofont: the following arguments were not expected:")))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--host", choices=["posix", "win32"], default="posix")
+    parser.add_argument("--runner", action="append", default=[],
+                        help="a word of the command that runs the program (e.g. wine)")
+    parser.add_argument("--jamopad", help="jamopad, whose filled fonts exports must equal")
+    parser.add_argument("--version", dest="expected_version", default=None,
+                        help="the version the program must print")
+    parser.add_argument("--write-digests", action="store_true",
+                        help="record the digests of this build's outputs, then check them")
+    parser.add_argument("--without", action="append", default=[],
+                        help="a program (or pillow) that is not installed: its checks are skipped")
+    options, rest = parser.parse_known_args()
+    OPTIONS.program = os.path.abspath(options.program)
+    OPTIONS.host = options.host
+    OPTIONS.runner = options.runner
+    OPTIONS.jamopad = options.jamopad and os.path.abspath(options.jamopad)
+    OPTIONS.version = options.expected_version
+    OPTIONS.write_digests = options.write_digests
+    OPTIONS.without = options.without
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
