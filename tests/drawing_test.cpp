@@ -110,8 +110,11 @@ TEST(Terminal, WideRowsWrapBetweenCellsNeverThroughOne)
                               inked(layout.rows[0][i].glyph, x, y) ? '#' : ' ')
                         << c.cells << " cells in " << c.columns << ": cell " << i;
         }
-        if (c.columns >= 16)
-            for (const std::string& line : dots) EXPECT_LE(line.size(), c.columns);
+        if (c.columns >= 16) {
+            for (const std::string& line : dots) {
+                EXPECT_LE(line.size(), c.columns);
+            }
+        }
     }
 }
 
