@@ -1,6 +1,7 @@
 #include "font_export.hpp"
 
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -44,18 +45,19 @@ public:
     explicit Writer(std::size_t capacity) : bytes_(capacity) {}
     void put(std::string_view text)
     {
+        assert(text.size() <= room());
         std::memcpy(next_, text.data(), text.size());
         next_ += text.size();
     }
     void put_hex(std::byte byte)
     {
+        assert(room() >= 2);
         std::memcpy(next_, hex_pairs[std::to_integer<std::size_t>(byte)].data(), 2);
         next_ += 2;
     }
-    // At least four digits, as Unicode writes code points.
+    // Four digits, as Unicode writes the code points below U+10000.
     void put_code_point(char32_t c)
     {
-        if (c > 0xFFFF) put_hex(std::byte(c >> 16));
         put_hex(std::byte(c >> 8 & 0xFF));
         put_hex(std::byte(c & 0xFF));
     }
@@ -67,20 +69,26 @@ public:
             digits[count++] = char('0' + value % 10);
             value /= 10;
         } while (value != 0);
+        assert(room() >= count);
         while (count > 0) *next_++ = digits[--count];
     }
     void put_line(std::string_view text)
     {
         put(text);
-        *next_++ = '\n';
+        put("\n");
     }
     std::vector<std::byte> finish() &&
     {
-        bytes_.resize(static_cast<std::size_t>(next_ - reinterpret_cast<char*>(bytes_.data())));
+        bytes_.resize(bytes_.size() - room());
         return std::move(bytes_);
     }
 
 private:
+    std::size_t room() const
+    {
+        const auto used = next_ - reinterpret_cast<const char*>(bytes_.data());
+        return bytes_.size() - static_cast<std::size_t>(used);
+    }
     std::vector<std::byte> bytes_;
     char* next_ = reinterpret_cast<char*>(bytes_.data());
 };
@@ -111,9 +119,14 @@ constexpr std::array<std::string_view, 17> bdf_properties{
 // advance in thousandths of the point size: 16 px * 72 / 75 dpi over 16 pt.
 constexpr std::string_view bdf_metrics = "SWIDTH 960 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
 constexpr std::size_t bdf_header_bound = 1024;
+// Every code point is below U+10000: four hex digits, at most five decimal
+// ones.  The buffer is sized to that, not more: faulting in fresh pages is
+// a good part of the export's time.
+static_assert(composition::last_syllable <= 0xFFFF);
 constexpr std::size_t bdf_record_bound =
-    sizeof "STARTCHAR uni10FFFF\nENCODING 1114111\n" + bdf_metrics.size() +
-    composition::glyph_height * sizeof "FFFF\n" + sizeof "ENDCHAR\n";
+    std::string_view("STARTCHAR uniFFFF\nENCODING 65535\n").size() + bdf_metrics.size() +
+    composition::glyph_height * std::string_view("FFFF\n").size() +
+    std::string_view("ENDCHAR\n").size();
 
 constexpr std::size_t hex_record_size = sizeof "XXXX:" - 1 + 2 * font_layout::cell_size + 1;
 
