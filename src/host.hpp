@@ -24,11 +24,25 @@ enum class ArgumentPatterns { expanded, literal };
 // arguments, in UTF-8).
 void start_process(int& argc, char**& argv, ArgumentPatterns patterns);
 
+// False when an argument could not be taken as Unicode text (Windows: it
+// holds an unpaired surrogate, which no UTF-8 name can carry); such an
+// argument then stands in the vector with U+FFFD in its place, and must not
+// be used as a file name.
+bool arguments_are_unicode();
+
+// How long a path, or a part of one, is in the unit the host's file names
+// are bounded in: bytes on POSIX, UTF-16 units on Windows.
+std::size_t path_length(std::string_view path);
+// That unit as a message names it.
+std::string_view path_length_unit();
+
 // Text is UTF-8 and goes out unbuffered, so what is written to standard
 // output comes before anything written later to standard error.  A message
 // of up to `max_text_size` bytes goes out in one piece; longer text is
 // written in pieces.  False when not all of it could be written.
-inline constexpr std::size_t max_text_size = 1024;
+// Standard output may be a closed pipe: writing to it then fails, and the
+// process goes on.
+inline constexpr std::size_t max_text_size = 8192;
 bool write_standard_output(std::string_view text);
 bool write_standard_error(std::string_view text);
 
@@ -57,7 +71,7 @@ bool close_file(FileHandle file);
 
 enum class TargetState {
     replaceable,    // absent, or a regular file this user may write
-    read_only,      // exists and this user may not write it
+    read_only,      // exists, and this user may not write it or it is marked read-only
     not_regular,    // exists and is a directory, device, ...
     unreachable,    // cannot be looked at
 };
@@ -65,14 +79,26 @@ enum class TargetState {
 // Looks at the target, following symbolic links to the file they name:
 // that file receives the result and the links stay as they are.
 TargetState examine_target(const char* path);
+// The file that receives the result, once examine_target has followed the
+// links: the target itself where there is none.  UTF-8.
+std::string_view receiving_file();
 
-// Creates the temporary file beside the examined target, with the
-// target's permissions, or ordinary ones for a new target.
+// Creates the temporary file beside the file that receives the result:
+// private while it is written when it replaces a target, with ordinary
+// permissions for a new one.
 bool create_temporary();
 bool write_temporary(std::span<const std::span<const std::byte>> pieces);
-// Flushes the temporary file to disk, closes it and moves it over the target.
+// Gives the temporary file what the replaced target had (owner and group
+// where this user may, permission bits, ACL and user attributes), once the
+// data is written, so that no write clears a set-ID bit; then flushes it to
+// disk and closes it.
 bool flush_temporary();
+// Moves the temporary file over the target in one step.
 bool replace_target();
+// After the move: flushes the directory that holds the result, so that the
+// move itself is on disk.  False means the new file is in place but may be
+// lost with the power.
+bool sync_target_directory();
 // Removes the temporary file after a failure; safe to call at any point.
 void discard_temporary();
 

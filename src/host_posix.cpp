@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,17 @@ constexpr int max_pieces = 64;
 
 // As many links as Linux itself follows before it gives up with ELOOP.
 constexpr int max_link_hops = 40;
+
+// The largest extended attribute, and the longest list of their names,
+// that Linux holds (XATTR_SIZE_MAX, XATTR_LIST_MAX).
+constexpr std::size_t max_attribute_size = 65536;
+
+// The ACL travels with the font, as do the user's own attributes; the
+// system's others (security labels, capabilities) are the system's to set.
+constexpr char access_acl[] = "system.posix_acl_access";
+constexpr std::string_view user_attribute_prefix = "user.";
+
+static_assert(PATH_MAX + 128 <= max_text_size, "a message can name any resolved path");
 
 // Calls `transfer` (readv or writev) until every byte of `pieces` has gone
 // through; false on an error, or when no byte moves (end of file).
@@ -102,6 +114,68 @@ struct stat target_status;
 std::array<char, PATH_MAX> temporary_path;  // empty when there is none
 int temporary_fd = -1;
 
+std::array<char, max_attribute_size> attribute_names;
+std::array<char, max_attribute_size> attribute_value;
+
+// The names of the replaced target's extended attributes, each ended by a
+// NUL; none where the file system holds none.
+bool list_attributes(std::string_view& names)
+{
+    const ssize_t listed =
+        llistxattr(resolved_target.data(), attribute_names.data(), attribute_names.size());
+    if (listed < 0) {
+        names = {};
+        return errno == ENOTSUP;
+    }
+    names = std::string_view(attribute_names.data(), static_cast<std::size_t>(listed));
+    return true;
+}
+
+bool copy_attribute(const char* name)
+{
+    const ssize_t size =
+        lgetxattr(resolved_target.data(), name, attribute_value.data(), attribute_value.size());
+    if (size < 0) return errno == ENODATA;  // removed since it was listed
+    return fsetxattr(temporary_fd, name, attribute_value.data(), static_cast<std::size_t>(size),
+                     0) == 0;
+}
+
+// What the replaced target had, given to the temporary file once the data
+// is written: an unprivileged write clears the set-user-ID and set-group-ID
+// bits, so the permission bits come after it.
+bool keep_target_attributes()
+{
+    // The owner is kept where it may be (only the superuser can give a file
+    // away); where it can't, the group, which any member may set, so that
+    // the owner keeps the access the group gave.  Elsewhere this fails,
+    // harmlessly.
+    if (target_status.st_uid != geteuid() || target_status.st_gid != getegid()) {
+        if (fchown(temporary_fd, target_status.st_uid, target_status.st_gid) != 0 &&
+            target_status.st_uid != geteuid()) {
+            if (fchown(temporary_fd, static_cast<uid_t>(-1), target_status.st_gid) != 0) {
+            }
+        }
+    }
+
+    // User attributes before the permission bits, which may take away the
+    // write access that setting them needs.
+    std::string_view names;
+    if (!list_attributes(names)) return false;
+    bool has_acl = false;
+    while (!names.empty()) {
+        const std::string_view name(names.data());
+        if (name.starts_with(user_attribute_prefix) && !copy_attribute(name.data())) return false;
+        has_acl |= name == access_acl;
+        names.remove_prefix(std::min(names.size(), name.size() + 1));
+    }
+    if (fchmod(temporary_fd, target_status.st_mode & 07777) != 0) return false;
+    // With an ACL, the group bits are its mask: the ACL comes after the
+    // bits, whole.  A target without one gets none, not even one inherited
+    // from the directory's default ACL.
+    if (has_acl) return copy_attribute(access_acl);
+    return fremovexattr(temporary_fd, access_acl) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
 }  // namespace
 
 void start_process(int&, char**&, ArgumentPatterns)
@@ -109,7 +183,15 @@ void start_process(int&, char**&, ArgumentPatterns)
     // Over a file-size limit, let the write fail and be reported rather than
     // have the signal end the process with the result half written.
     signal(SIGXFSZ, SIG_IGN);
+    // A reader that has gone away fails the write instead of ending the run:
+    // standard output only informs, and the work goes on.
+    signal(SIGPIPE, SIG_IGN);
 }
+
+bool arguments_are_unicode() { return true; }  // names are bytes here, whatever they hold
+
+std::size_t path_length(std::string_view path) { return path.size(); }
+std::string_view path_length_unit() { return "bytes"; }
 
 bool write_standard_output(std::string_view text) { return write_text(STDOUT_FILENO, text); }
 bool write_standard_error(std::string_view text) { return write_text(STDERR_FILENO, text); }
@@ -174,11 +256,16 @@ TargetState examine_target(const char* path)
         return errno == ENOENT ? TargetState::replaceable : TargetState::unreachable;
     target_exists = true;
     if (!S_ISREG(target_status.st_mode)) return TargetState::not_regular;
+    // Write access for nobody is a mark the user set, and holds for the
+    // superuser too, whom access() lets through.
+    if ((target_status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return TargetState::read_only;
     if (access(resolved_target.data(), W_OK) != 0)
         return errno == EACCES || errno == EROFS || errno == EPERM ? TargetState::read_only
                                                                    : TargetState::unreachable;
     return TargetState::replaceable;
 }
+
+std::string_view receiving_file() { return resolved_target.data(); }
 
 bool create_temporary()
 {
@@ -196,7 +283,7 @@ bool create_temporary()
         if (!append(temporary_path, length, ".tmp")) break;
 
         // A new target gets ordinary permissions, less the umask; a replaced
-        // one keeps its own, so the temporary file starts private.
+        // one gets its own once written, and till then the file is private.
         temporary_fd = open(temporary_path.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             target_exists ? 0600 : 0666);
         if (temporary_fd >= 0) break;
@@ -207,14 +294,7 @@ bool create_temporary()
         temporary_path[0] = '\0';
         return false;
     }
-    if (!target_exists) return true;
-    // The owner is kept where it may be (only the superuser can give a file
-    // away, so elsewhere this fails, harmlessly); the permissions always are.
-    if (target_status.st_uid != geteuid() || target_status.st_gid != getegid()) {
-        if (fchown(temporary_fd, target_status.st_uid, target_status.st_gid) != 0) {
-        }
-    }
-    return fchmod(temporary_fd, target_status.st_mode & 07777) == 0;
+    return true;
 }
 
 bool write_temporary(std::span<const std::span<const std::byte>> pieces)
@@ -224,6 +304,7 @@ bool write_temporary(std::span<const std::span<const std::byte>> pieces)
 
 bool flush_temporary()
 {
+    if (target_exists && !keep_target_attributes()) return false;
     const bool synced = fsync(temporary_fd) == 0;
     const bool closed = close(temporary_fd) == 0;
     temporary_fd = -1;
@@ -235,6 +316,20 @@ bool replace_target()
     if (rename(temporary_path.data(), resolved_target.data()) != 0) return false;
     temporary_path[0] = '\0';
     return true;
+}
+
+bool sync_target_directory()
+{
+    std::array<char, PATH_MAX> directory;
+    std::size_t length = 0;
+    const std::size_t end = directory_length(resolved_target.data());
+    append(directory, length,
+           end == 0 ? std::string_view(".") : std::string_view(resolved_target.data(), end));
+    const int fd = open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    return synced && closed;
 }
 
 void discard_temporary()

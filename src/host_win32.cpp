@@ -42,14 +42,20 @@ std::array<wchar_t, 2 * max_text_size> wide_text;  // no more units than bytes
 // 4 bytes a unit, the most of any code page but UTF-7 (GB18030).
 std::array<char, 4 * 2 * max_text_size> encoded_text;
 
+bool arguments_unicode = true;
+
 WidePath source_path;
 WidePath target_path;
 WidePath full_path;
+const char* examined_target = "";
 bool target_exists = false;
 DWORD target_attributes = 0;
 
 WidePath temporary_path;  // empty when there is none
 HANDLE temporary_file = INVALID_HANDLE_VALUE;
+// Where the temporary file moves to: the target as given, or its long form
+// when the temporary file's name needed one.
+WidePath move_target;
 
 HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
@@ -94,6 +100,33 @@ std::size_t directory_length(const WidePath& path)
         if (path[i] == L'\\' || path[i] == L'/') length = i + 1;
     if (length == 0 && path[0] != L'\0' && path[1] == L':') length = 2;
     return length;
+}
+
+// The "\\?\" form of the full path, which the wide-character calls take
+// past MAX_PATH: "\\?\C:\..." or "\\?\UNC\server\share\...".
+bool long_form(const WidePath& path, WidePath& long_path)
+{
+    constexpr std::wstring_view long_prefix = L"\\\\?\\";
+    const DWORD length = GetFullPathNameW(path.data(), static_cast<DWORD>(full_path.size()),
+                                          full_path.data(), nullptr);
+    if (length == 0 || length >= full_path.size()) return false;
+    const std::wstring_view full(full_path.data(), length);
+    std::size_t used = 0;
+    if (full.starts_with(long_prefix) || full.starts_with(L"\\\\.\\"))
+        return append(long_path, used, full.data(), full.size());
+    if (full.starts_with(L"\\\\"))
+        return append(long_path, used, L"\\\\?\\UNC\\") &&
+               append(long_path, used, full.data() + 2, full.size() - 2);
+    return append(long_path, used, long_prefix.data(), long_prefix.size()) &&
+           append(long_path, used, full.data(), full.size());
+}
+
+// Whether the full form of `path` is longer than the plain calls take.
+bool exceeds_max_path(const WidePath& path)
+{
+    const DWORD length = GetFullPathNameW(path.data(), static_cast<DWORD>(full_path.size()),
+                                          full_path.data(), nullptr);
+    return length == 0 || length >= MAX_PATH;
 }
 
 // Whether the system turns `path` into a device path ("\\.\CON") that it
@@ -226,10 +259,17 @@ void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
     std::size_t used = 0;
     for (int i = 0; i < count; ++i) {
         const int room = static_cast<int>(argument_text.size() - used);
-        const int bytes = room == 0 ? 0
-                                    : WideCharToMultiByte(CP_UTF8, 0, wide_arguments[i], -1,
-                                                          argument_text.data() + used, room,
-                                                          nullptr, nullptr);
+        char* const text = argument_text.data() + used;
+        int bytes = room == 0 ? 0
+                              : WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS,
+                                                    wide_arguments[i], -1, text, room, nullptr,
+                                                    nullptr);
+        if (bytes <= 0 && room > 0 && GetLastError() == ERROR_NO_UNICODE_TRANSLATION) {
+            // An unpaired surrogate: told, and shown as U+FFFD.
+            arguments_unicode = false;
+            bytes = WideCharToMultiByte(CP_UTF8, 0, wide_arguments[i], -1, text, room, nullptr,
+                                        nullptr);
+        }
         if (bytes <= 0) {
             argument_vector[i] = no_argument;
             continue;
@@ -241,6 +281,23 @@ void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
     argc = count;
     argv = argument_vector.data();
 }
+
+bool arguments_are_unicode() { return arguments_unicode; }
+
+// Every UTF-8 sequence is one UTF-16 unit, but the 4-byte ones, which are
+// surrogate pairs.
+std::size_t path_length(std::string_view path)
+{
+    std::size_t units = 0;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// As the system's own documentation counts MAX_PATH.
+std::string_view path_length_unit() { return "characters"; }
 
 bool write_standard_output(std::string_view text) { return write_text(STD_OUTPUT_HANDLE, text); }
 bool write_standard_error(std::string_view text) { return write_text(STD_ERROR_HANDLE, text); }
@@ -293,6 +350,7 @@ bool close_file(FileHandle file) { return CloseHandle(handle_of(file)) != 0; }
 
 TargetState examine_target(const char* path)
 {
+    examined_target = path;
     if (!widen_path(path, target_path)) return TargetState::unreachable;
     // NUL, CON, COM1, ... name devices in every directory and with any
     // extension, and some of them have attributes like a file.
@@ -321,6 +379,9 @@ TargetState examine_target(const char* path)
     return TargetState::replaceable;
 }
 
+// Links are not followed here: the target itself receives the result.
+std::string_view receiving_file() { return examined_target; }
+
 bool create_temporary()
 {
     const std::size_t directory = directory_length(target_path);
@@ -340,6 +401,13 @@ bool create_temporary()
             !append(temporary_path, length, L"-") ||
             !append_number(temporary_path, length, attempt) ||
             !append(temporary_path, length, L".tmp"))
+            break;
+        // Beside a target near MAX_PATH the temporary name is longer than
+        // the target's: both then go by their long forms.
+        length = 0;
+        if (!append(move_target, length, target_path.data())) break;
+        if (exceeds_max_path(temporary_path) &&
+            (!long_form(target_path, move_target) || !long_form(temporary_path, temporary_path)))
             break;
 
         temporary_file = CreateFileW(temporary_path.data(), GENERIC_WRITE, 0, nullptr,
@@ -370,12 +438,15 @@ bool flush_temporary()
 
 bool replace_target()
 {
-    if (!MoveFileExW(temporary_path.data(), target_path.data(),
+    if (!MoveFileExW(temporary_path.data(), move_target.data(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return false;
     temporary_path[0] = L'\0';
     return true;
 }
+
+// MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
+bool sync_target_directory() { return true; }
 
 void discard_temporary()
 {

@@ -10,9 +10,17 @@
 
 namespace path_parts {
 
+// The bounds on a directory part or a file name, and on a whole path, in
+// the unit the host counts its names in (bytes, or UTF-16 units).
+inline constexpr std::size_t max_part_length = 255;
+inline constexpr std::size_t max_path_length = 259;
+
+// The fields hold the longest parts and paths within those bounds in
+// UTF-8, in which a UTF-16 unit takes at most 3 bytes.
+inline constexpr std::size_t max_bytes_a_unit = 3;
 inline constexpr std::size_t drive_field_size = 2 + 1;  // "C:" and the terminator
-inline constexpr std::size_t part_field_size = 255 + 1;
-inline constexpr std::size_t path_field_size = 259 + 1;
+inline constexpr std::size_t part_field_size = max_bytes_a_unit * max_part_length + 1;
+inline constexpr std::size_t path_field_size = max_bytes_a_unit * max_path_length + 1;
 
 enum PathFlag : unsigned {
     has_wildcards = 1,  // "*", "?" or "[" anywhere in the path

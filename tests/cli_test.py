@@ -17,15 +17,34 @@ import sys
 import tempfile
 import unittest
 
-from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, TOO_LONG, USAGE, WILDCARDS,
-                      WRONG_SIZE, announce, fatal, filled_font)
+from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, NOT_UNICODE, USAGE, WILDCARDS,
+                      WRONG_SIZE, announce, fatal, filled_font, not_on_disk, too_long)
 
-OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], check_linkage=False)
+OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], check_linkage=False,
+                             launcher=None)
+
+# Users and groups that exist only as numbers, for runs as someone else.
+OWNER, MEMBER = 4001, 4002
+SHARED_GROUP, OWNER_GROUP, MEMBER_GROUP = 4100, 4101, 4102
 
 
 def compact_font(seed=1):
     """An 11,008-byte font whose bytes differ from cell to cell and font to font."""
     return bytes((i * 131 + i // 251 + seed * 17) & 0xFF for i in range(COMPACT_SIZE))
+
+
+def too_long_message():
+    return too_long("bytes" if OPTIONS.host == "posix" else "characters")
+
+
+def as_root(test):
+    """Runs as another user need the superuser to start them."""
+    def run(self):
+        if OPTIONS.host != "posix" or os.geteuid() != 0:
+            self.skipTest("POSIX host, as root, only")
+        test(self)
+    run.__name__ = test.__name__
+    return run
 
 
 def posix_only(test):
@@ -95,12 +114,21 @@ class ProgramTest(unittest.TestCase):
 
     # Runs ---------------------------------------------------------------
 
-    def run_program(self, *args, user=None, umask=None, file_size_limit=None,
-                    merge_streams=False, cwd=None):
-        command = list(OPTIONS.runner) + [OPTIONS.program] + list(args)
+    def run_program(self, *args, user=None, group="nogroup", groups=(), umask=None,
+                    file_size_limit=None, merge_streams=False, cwd=None, closed=None,
+                    wide=False, environment=None):
+        """`closed` names a stream ("stdout", "stderr") that is a pipe with
+        no reader; `wide` runs the program through the launcher, which
+        takes "\\uXXXX" for a UTF-16 unit in an argument."""
+        program = [OPTIONS.program]
+        if wide:
+            program = [OPTIONS.launcher, "Z:" + OPTIONS.program.replace("/", "\\")]
+        command = list(OPTIONS.runner) + program + list(args)
         if user is not None and OPTIONS.host == "posix" and os.geteuid() == 0:
-            command = ["setpriv", f"--reuid={user}", "--regid=nogroup",
-                       "--clear-groups", "--"] + command
+            member_of = ["--groups=" + ",".join(map(str, groups))] if groups else \
+                        ["--clear-groups"]
+            command = ["setpriv", f"--reuid={user}", f"--regid={group}"] + member_of + \
+                ["--"] + command
 
         def limits():
             if umask is not None:
@@ -110,12 +138,21 @@ class ProgramTest(unittest.TestCase):
                                    (file_size_limit, file_size_limit))
             signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 
-        done = subprocess.run(
-            command, cwd=cwd or self.dir, stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT if merge_streams else subprocess.PIPE,
-            preexec_fn=limits, timeout=120)
-        return Result(done.returncode, done.stdout, done.stderr or b"")
+        streams = {"stdout": subprocess.PIPE,
+                   "stderr": subprocess.STDOUT if merge_streams else subprocess.PIPE}
+        if closed:
+            reader, streams[closed] = os.pipe()
+            os.close(reader)
+        try:
+            done = subprocess.run(
+                command, cwd=cwd or self.dir, stdin=subprocess.DEVNULL,
+                preexec_fn=limits, timeout=120,
+                env=None if environment is None else dict(os.environ, **environment),
+                **streams)
+        finally:
+            if closed:
+                os.close(streams[closed])
+        return Result(done.returncode, done.stdout or b"", done.stderr or b"")
 
     def text(self, s):
         """A message as this host writes it."""
@@ -141,19 +178,54 @@ class CommandLine(ProgramTest):
                 self.assertEqual(self.listing(), {"FONT.hfn"})
 
     def test_wildcards_are_refused_before_anything_else(self):
-        for arg in ["F*", "F?.hfn", "F[1]", "A[B]\\FONT", "[:FONT", "*"]:
+        # "[" and the "\\?\" prefix too, on every host, whatever the runtime makes of them.
+        for arg in ["F*", "F?.hfn", "F[1]", "A[B]\\FONT", "[:FONT", "*", "\\\\?\\C:\\FONT"]:
             with self.subTest(arg=arg):
                 self.assertRun(self.run_program(arg), 1, err=WILDCARDS)
                 self.assertEqual(self.listing(), set())
 
     def test_over_long_parts_and_paths_are_refused_before_the_announce_line(self):
         self.put("FONT.hfn", compact_font())
+        # The file names, with their extensions, count: "n" * 252 + ".h"
+        # would make a target of 256.
         for arg in ["n" * 256, "d" * 256 + "/x", "x." + "e" * 255,
                     "a" * 100 + "/" + "b" * 100 + "/" + "n" * 54,
-                    "C:" + "n" * 254, "x" * 5000]:
+                    "C:" + "n" * 254, "x" * 5000, "n" * 252 + ".h", "n" * 252,
+                    "x" * 200 + "." + "e" * 60, "가" * 252]:
             with self.subTest(length=len(arg)):
-                self.assertRun(self.run_program(arg), 1, err=TOO_LONG)
+                self.assertRun(self.run_program(arg), 1, err=too_long_message())
                 self.assertEqual(self.listing(), {"FONT.hfn"})
+
+    def test_a_file_name_of_255_characters_converts(self):
+        name = "n" * 251
+        font = compact_font(4)
+        self.put(name + ".h", font)
+        self.assertConverted(self.run_program(name + ".h"), name + ".h", name + ".fnt",
+                             name + ".fnt", font)
+
+    def test_bounds_count_bytes_on_posix_and_utf16_units_on_windows(self):
+        # directories, name; bytes and UTF-16 units of the longer path
+        smile = "\U0001F600"  # 4 bytes, 2 units
+        cases = [
+            (["한" * 40], "글" * 46),                          # 263 bytes, 91 units
+            (["가" * 80, "나" * 80, "다" * 80], "라" * 12),    # 763 bytes, 259 units
+            (["가" * 80, "나" * 80, "다" * 80], "라" * 13),    # 766 bytes, 260 units
+            ([smile * 60, smile * 60], "n" * 10),              # 496 bytes, 256 units
+            ([smile * 60, smile * 60], "n" * 14),              # 500 bytes, 260 units
+        ]
+        for seed, (directories, name) in enumerate(cases):
+            argument = "/".join(directories + [name])
+            units = len((argument + ".fnt").encode("utf-16-le")) // 2
+            with self.subTest(units=units):
+                self.fresh_directory()
+                font = compact_font(seed)
+                self.put(argument + ".hfn", font)
+                result = self.run_program(argument)
+                if OPTIONS.host == "win32" and units <= 259:
+                    self.assertConverted(result, argument + ".hfn", argument + ".fnt",
+                                         argument + ".fnt", font)
+                else:
+                    self.assertRun(result, 1, err=too_long_message())
 
     @posix_only
     def test_a_path_of_259_characters_converts(self):
@@ -292,12 +364,16 @@ class Refusals(ProgramTest):
         self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt", "FONT.fnt/inside"})
 
     def test_a_read_only_target_is_refused_and_kept(self):
-        self.put("FONT.hfn", compact_font())
-        self.put("FONT.fnt", b"old", mode=0o444)
-        self.assertRun(self.run_program("FONT", user="nobody"), 1,
-                       announce("FONT.hfn", "FONT.fnt"), fatal("FONT.fnt is read-only"))
-        self.assertEqual(self.get("FONT.fnt"), b"old")
-        self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
+        # The superuser may write anything, but a file that grants write to
+        # nobody was marked so on purpose.
+        for user in ["nobody", None]:
+            with self.subTest(user=user or "this user"):
+                self.put("FONT.hfn", compact_font())
+                self.put("FONT.fnt", b"old", mode=0o444)
+                self.assertRun(self.run_program("FONT", user=user), 1,
+                               announce("FONT.hfn", "FONT.fnt"), fatal("FONT.fnt is read-only"))
+                self.assertEqual(self.get("FONT.fnt"), b"old")
+                self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
 
     @posix_only
     def test_a_directory_that_cannot_take_the_temporary_file_is_refused(self):
@@ -320,6 +396,18 @@ class Refusals(ProgramTest):
         self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
 
     @posix_only
+    def test_a_link_into_a_directory_that_cannot_take_the_temporary_file_names_that_file(self):
+        self.put("FONT.hfn", compact_font())
+        self.put("locked/FONT.fnt", b"old", mode=0o666)
+        os.chmod(self.path("locked"), 0o555)
+        os.symlink("locked/FONT.fnt", self.path("FONT.fnt"))
+        self.assertRun(self.run_program("FONT", user="nobody"), 1,
+                       announce("FONT.hfn", "FONT.fnt"),
+                       fatal("Can't create a temporary file beside locked/FONT.fnt"))
+        self.assertEqual(self.get("locked/FONT.fnt"), b"old")
+        self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt", "locked", "locked/FONT.fnt"})
+
+    @posix_only
     def test_an_unreadable_source_is_not_found(self):
         self.put("FONT.hfn", compact_font(), mode=0o000)
         self.assertRun(self.run_program("FONT", user="nobody"), 1,
@@ -327,11 +415,60 @@ class Refusals(ProgramTest):
         self.assertEqual(self.listing(), {"FONT.hfn"})
 
 
+class Streams(ProgramTest):
+    def test_standard_output_without_a_reader_does_not_stop_the_conversion(self):
+        # As in "(sleep 1; jamopad FONT) | true": the announce line finds
+        # the pipe closed, and the font is still converted.
+        font = compact_font(10)
+        self.put("FONT.hfn", font)
+        result = self.run_program("FONT", closed="stdout")
+        self.assertEqual((result.status, result.err), (0, b""))
+        self.assertEqual(self.get("FONT.fnt"), filled_font(font))
+        self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
+
+    def test_a_refusal_without_a_reader_on_standard_error_still_fails(self):
+        result = self.run_program("FONT", closed="stderr")
+        self.assertEqual((result.status, result.out), (1, self.text(announce("FONT.hfn",
+                                                                              "FONT.fnt"))))
+        self.assertEqual(self.listing(), set())
+
+
 class PosixFiles(ProgramTest):
     host = "posix"
 
     def mode(self, name):
         return stat.S_IMODE(os.lstat(self.path(name)).st_mode)
+
+    def owner(self, name):
+        status = os.lstat(self.path(name))
+        return status.st_uid, status.st_gid
+
+    def put_owned(self, name, data, mode, uid, gid):
+        path = self.put(name, data, mode)
+        os.chown(path, uid, gid)
+        os.chmod(path, mode)  # chown clears the set-ID bits
+        return path
+
+    def acl(self, name):
+        return subprocess.run(["getfacl", "--omit-header", "--numeric", self.path(name)],
+                              capture_output=True, text=True, check=True).stdout
+
+    def user_attributes(self, name):
+        path = self.path(name)
+        return {key: os.getxattr(path, key) for key in os.listxattr(path)
+                if key.startswith("user.")}
+
+    def require_acls(self):
+        if shutil.which("setfacl") is None:
+            self.skipTest("setfacl is not installed (Debian: acl)")
+        probe = self.put("probe", b"")
+        if subprocess.run(["setfacl", "-m", "u:1000:r", probe],
+                          capture_output=True).returncode != 0:
+            self.skipTest("the file system here holds no ACLs")
+        os.unlink(probe)
+
+    def setfacl(self, *args):
+        subprocess.run(["setfacl"] + list(args), check=True)
 
     def test_a_new_target_gets_ordinary_permissions_less_the_umask(self):
         for umask, mode in [(0o022, 0o644), (0o027, 0o640), (0o000, 0o666)]:
@@ -349,6 +486,87 @@ class PosixFiles(ProgramTest):
                 self.put("FONT.fnt", b"old", mode=mode)
                 self.assertEqual(self.run_program("FONT", umask=0o077).status, 0)
                 self.assertEqual(self.mode("FONT.fnt"), mode)
+
+    @as_root
+    def test_an_owner_who_is_not_root_keeps_the_set_id_and_sticky_bits(self):
+        # The kernel clears set-user-ID and set-group-ID when such a user
+        # writes, so the bits must come after the data.
+        for mode in [0o4755, 0o2755, 0o6755, 0o1755, 0o6775]:
+            with self.subTest(mode=oct(mode)):
+                font = compact_font(11)
+                self.put("FONT.hfn", font)
+                self.put_owned("FONT.fnt", b"old", mode, OWNER, OWNER_GROUP)
+                result = self.run_program("FONT", user=OWNER, group=OWNER_GROUP)
+                self.assertConverted(result, "FONT.hfn", "FONT.fnt", "FONT.fnt", font)
+                self.assertEqual((self.mode("FONT.fnt"), self.owner("FONT.fnt")),
+                                 (mode, (OWNER, OWNER_GROUP)))
+
+    @as_root
+    def test_a_group_member_who_replaces_a_shared_font_keeps_its_group(self):
+        font = compact_font(12)
+        self.put("FONT.hfn", font)
+        self.put_owned("FONT.fnt", b"old", 0o660, OWNER, SHARED_GROUP)
+        result = self.run_program("FONT", user=MEMBER, group=MEMBER_GROUP,
+                                  groups=[SHARED_GROUP])
+        self.assertConverted(result, "FONT.hfn", "FONT.fnt", "FONT.fnt", font)
+        # Only the superuser could have kept the owner; the group still lets
+        # the owner in.
+        self.assertEqual((self.mode("FONT.fnt"), self.owner("FONT.fnt")),
+                         (0o660, (MEMBER, SHARED_GROUP)))
+        read = subprocess.run(["setpriv", f"--reuid={OWNER}", f"--regid={OWNER_GROUP}",
+                               f"--groups={SHARED_GROUP}", "--", "cat", self.path("FONT.fnt")],
+                              capture_output=True)
+        self.assertEqual((read.returncode, read.stdout), (0, filled_font(font)))
+
+    def test_a_replaced_target_keeps_its_acl_and_user_attributes(self):
+        self.require_acls()
+        # as this user, and (as root) as an owner who is not root
+        for user in [None] + ([OWNER] if os.geteuid() == 0 else []):
+            with self.subTest(user=user or "this user"):
+                font = compact_font(13)
+                self.put("FONT.hfn", font)
+                uid = os.geteuid() if user is None else user
+                self.put_owned("FONT.fnt", b"old", 0o600, uid, os.getegid())
+                self.setfacl("-m", "u:1000:rw,g:1001:r", self.path("FONT.fnt"))
+                os.setxattr(self.path("FONT.fnt"), "user.origin", b"hand drawn")
+                acl = self.acl("FONT.fnt")
+                self.assertIn("user:1000:rw-", acl)
+                result = self.run_program("FONT", user=user, group=os.getegid())
+                self.assertConverted(result, "FONT.hfn", "FONT.fnt", "FONT.fnt", font)
+                # With an ACL, the group bits are its mask: copying them
+                # alone would have given the owning group rw- and dropped 1000.
+                self.assertEqual(self.acl("FONT.fnt"), acl)
+                self.assertEqual(self.mode("FONT.fnt"), 0o660)
+                self.assertEqual(self.user_attributes("FONT.fnt"), {"user.origin": b"hand drawn"})
+                os.unlink(self.path("FONT.fnt"))
+
+    def test_a_target_without_an_acl_gets_none_from_the_directory(self):
+        self.require_acls()
+        font = compact_font(14)
+        self.put("fonts/FONT.hfn", font)
+        self.put("fonts/FONT.fnt", b"old", mode=0o640)
+        self.setfacl("-d", "-m", "u:1000:rwx", self.path("fonts"))
+        self.assertConverted(self.run_program("fonts/FONT"), "fonts/FONT.hfn", "fonts/FONT.fnt",
+                             "fonts/FONT.fnt", font)
+        self.assertNotIn("user:1000", self.acl("fonts/FONT.fnt"))
+        self.assertEqual(self.mode("fonts/FONT.fnt"), 0o640)
+        # A new target gets what the directory gives every new file.
+        os.unlink(self.path("fonts/FONT.fnt"))
+        self.assertEqual(self.run_program("fonts/FONT").status, 0)
+        self.assertIn("user:1000:rwx", self.acl("fonts/FONT.fnt"))
+
+    @as_root
+    def test_a_directory_that_cannot_be_synced_is_reported_with_the_font_in_place(self):
+        # Writable and searchable but not readable: the new file goes in,
+        # but this user cannot open the directory to flush it to disk.
+        font = compact_font(15)
+        self.put("drop/FONT.hfn", font)
+        self.put("drop/FONT.fnt", b"old", mode=0o666)
+        os.chmod(self.path("drop"), 0o333)
+        self.assertRun(self.run_program("drop/FONT", user="nobody"), 1,
+                       announce("drop/FONT.hfn", "drop/FONT.fnt"), not_on_disk("drop/FONT.fnt"))
+        self.assertEqual(self.get("drop/FONT.fnt"), filled_font(font))
+        self.assertEqual(self.listing(), {"drop", "drop/FONT.hfn", "drop/FONT.fnt"})
 
     def test_a_target_behind_symbolic_links_stays_linked(self):
         # link chain: FONT.fnt -> sub/hop -> ../real/FONT.fnt
@@ -404,12 +622,14 @@ class HostileArguments(ProgramTest):
     def test_odd_arguments_get_a_clear_answer_and_change_nothing(self):
         # argument, expected stderr (None: announced, then not found)
         cases = [
-            ("x" * 131071, TOO_LONG),  # the longest argument Linux passes at all
-            ("/" * 259, TOO_LONG),
+            ("x" * 131071, too_long_message()),  # the longest argument Linux passes at all
+            ("/" * 259, too_long_message()),
             ("/" * 200, None),
             ("\\" * 100, None),
-            ("." * 255, None),
-            ("." * 256, TOO_LONG),
+            ("." * 251, None),
+            ("." * 252, too_long_message()),  # the target's name would be 256
+            ("." * 255, too_long_message()),
+            ("." * 256, too_long_message()),
             ("C:", None),
             ("\xff\xfe\x80.hfn", None),
             ("a\nb\tc\x1b[0m", WILDCARDS),
@@ -461,6 +681,70 @@ class Win32Runtime(ProgramTest):
         self.put("ONLY.hfn", font)
         self.assertConverted(self.run_program("O*.hfn"), "ONLY.hfn", "ONLY.fnt", "ONLY.fnt", font)
 
+    def test_a_pattern_expanded_to_an_extensionless_name_converts_that_name_hfn(self):
+        # The runtime expands "ONL?" to "ONLY"; the default extension comes after.
+        font = compact_font(16)
+        self.put("ONLY", b"not a font")
+        self.put("ONLY.hfn", font)
+        self.assertConverted(self.run_program("ONL?"), "ONLY.hfn", "ONLY.fnt", "ONLY.fnt", font)
+        self.assertEqual(self.get("ONLY"), b"not a font")
+
+    def test_a_bracket_is_refused_though_the_runtime_passes_it_as_it_is(self):
+        self.put("F[1].hfn", compact_font())
+        self.assertRun(self.run_program("F[1]"), 1, err=WILDCARDS)
+        self.assertEqual(self.listing(), {"F[1].hfn"})
+
+    def test_an_unpaired_surrogate_is_refused_before_anything_is_opened(self):
+        # It would reach the program as U+FFFD, naming a file the user never typed.
+        font = compact_font(17)
+        self.put("A\uFFFDB.hfn", font)
+        self.assertRun(self.run_program("A\\uD800B", wide=True), 1, err=NOT_UNICODE)
+        self.assertRun(self.run_program("A\\uDC00B", wide=True), 1, err=NOT_UNICODE)
+        self.assertEqual(self.listing(), {"A\uFFFDB.hfn"})
+        # The same way in, a whole character converts.
+        self.assertConverted(self.run_program("A\\uFFFDB", wide=True), "A\uFFFDB.hfn",
+                             "A\uFFFDB.fnt", "A\uFFFDB.fnt", font)
+
+    def traced_file_calls(self, argument):
+        """The run, and the temporary file's name and the move as the
+        program handed them to the system."""
+        result = self.run_program(argument, environment={"WINEDEBUG": "-all,trace+file"})
+        created, moved, err = [], [], []
+        for line in result.err.decode("utf-8", "replace").splitlines(keepends=True):
+            if ":trace:" not in line:
+                err.append(line)
+            elif "CreateFileW" in line and "creation 1 " in line:  # CREATE_NEW
+                created.append(line.split('L"', 1)[1].split('"', 1)[0])
+            elif "MoveFileWithProgressW" in line:
+                moved.append(line)
+        result.err = "".join(err).encode()
+        return result, created, moved
+
+    def test_a_temporary_name_past_max_path_goes_by_the_long_form(self):
+        # Wine takes any length, so the names handed over are what is checked:
+        # a plain one where it is short, the "\\?\" form of the full path where
+        # the temporary name beside a target near 259 would exceed MAX_PATH.
+        # (Wine's trace shows some 290 characters of a name: no more is needed.)
+        full_directory = "Z:" + self.dir.replace("/", "\\") + "\\"
+        long_directory = "d" * (265 - len(full_directory) - len("\\.jamopad-9999-0.tmp"))
+        self.assertLessEqual(len(long_directory + "/x.fnt"), 259)
+        for argument, long_form in [("FONT", False), (long_directory + "/x", True)]:
+            with self.subTest(long_form=long_form):
+                font = compact_font(18)
+                self.put(argument + ".hfn", font)
+                result, created, moved = self.traced_file_calls(argument)
+                self.assertConverted(result, argument + ".hfn", argument + ".fnt",
+                                     argument + ".fnt", font)
+                self.assertEqual(len(created), 1, created)
+                self.assertEqual(len(moved), 1, moved)
+                if long_form:
+                    traced = ("\\\\?\\" + full_directory + long_directory).replace("\\", "\\\\")
+                    self.assertTrue(created[0].startswith(traced + "\\\\.jamopad-"), created[0])
+                    self.assertIn(f'(L"{created[0]}",L"{traced}\\\\x.fnt"', moved[0])
+                else:
+                    self.assertTrue(created[0].startswith(".jamopad-"), created[0])
+                    self.assertIn(f'(L"{created[0]}",L"FONT.fnt"', moved[0])
+
     def test_a_pattern_matching_several_files_gives_the_usage(self):
         self.put("A1.hfn", compact_font())
         self.put("A2.hfn", compact_font())
@@ -476,11 +760,14 @@ def main():
                         help="a word of the command that runs the program (e.g. wine)")
     parser.add_argument("--check-linkage", action="store_true",
                         help="check that the program needs the C library alone")
+    parser.add_argument("--launcher",
+                        help="wide_launcher.exe, to pass what no Unix command line carries")
     options, rest = parser.parse_known_args()
     OPTIONS.program = os.path.abspath(options.program)
     OPTIONS.host = options.host
     OPTIONS.runner = options.runner
     OPTIONS.check_linkage = options.check_linkage
+    OPTIONS.launcher = options.launcher and os.path.abspath(options.launcher)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

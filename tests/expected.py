@@ -21,9 +21,14 @@ def filled_font(compact):
 
 USAGE = "Hangul font converter (11008 byte -> 11520 byte)\nUsage: jamopad qorfont[.hfn]\n"
 WILDCARDS = "\nDon't use wildcards\n"
-TOO_LONG = "\nPath too long (at most 255 characters a part, 259 in all)\n"
+NOT_UNICODE = "\nInvalid Unicode in the argument (an unpaired surrogate)\n"
 NOT_FOUND = "\nFatal error: QOR Hangul font not found\n"
 WRONG_SIZE = "\nFatal error: This file can not convert (only 11008 byte)\n"
+
+
+def too_long(unit):
+    """Bounds counted in the host's unit: "bytes" on POSIX, "characters" on Windows."""
+    return f"\nPath too long (at most 255 {unit} a part, 259 in all)\n"
 
 
 def announce(source, target):
@@ -43,3 +48,8 @@ def file_messages(source, target):
             fatal(f"Can't create a temporary file beside {target}"),
             fatal(f"Can't write {target}"),
             fatal(f"Can't replace {target}")]
+
+
+def not_on_disk(target):
+    """The one refusal that comes with the new target in place."""
+    return fatal(f"The new font {target} is in place but may not be on disk yet")

@@ -11,10 +11,14 @@ of the process, so N is the call's ordinal among the calls of its name in
 the whole clean trace, start-up included.
 
 After every run the directory is checked:
-- status 0: the target is complete and correct, the source untouched, no
-  temporary file left, and the fault was one the program may pass over;
-- status 1: exactly one "Fatal error: " message, the source and any old
-  target byte for byte as before, the directory listing exactly as before;
+- status 0: the target is complete and correct, with the mode, ACL and user
+  attributes of the old one, the source untouched, no temporary file left,
+  and the fault was one the program may pass over;
+- status 1 with the message that the new font is in place but may not be on
+  disk yet: as for status 0, and the fault came after the move;
+- status 1 otherwise: exactly one "Fatal error: " message, the source and
+  any old target byte for byte as before, with their modes and attributes,
+  the directory listing exactly as before;
 - killed: the source holds its old bytes, the target its old bytes or all
   the new ones, and whatever else is there is a temporary file.
 A run whose injection strace did not make is a failure too.
@@ -31,7 +35,7 @@ import subprocess
 import sys
 import tempfile
 
-from expected import COMPACT_SIZE, announce, file_messages, filled_font
+from expected import COMPACT_SIZE, announce, file_messages, filled_font, not_on_disk
 
 
 # The write family fails for want of room; every other call with EIO.
@@ -40,10 +44,14 @@ NO_SPACE_CALLS = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "fsync",
 # Calls whose failure the program may pass over and still succeed: the
 # announce line is informational, the process is ending anyway, getpid
 # cannot fail (only the temporary file's name changes), handing a replaced
-# target's owner on is best effort, and without SIGXFSZ set aside a write
-# over the file-size limit ends the process, which loses nothing either.
+# target's owner on is best effort, and without SIGXFSZ or SIGPIPE set aside
+# a write over the file-size limit or to a closed pipe ends the process,
+# which loses nothing either (and here no pipe is closed).
 MAY_BE_IGNORED = {"exit_group", "exit", "getpid", "geteuid", "getegid", "fchown",
                   "rt_sigaction"}
+
+# What a replaced target keeps beyond its mode: its ACL and user attributes.
+ACL = "system.posix_acl_access"
 
 TEMPORARY = re.compile(r"\.jamopad-[0-9]+-[0-9]+\.tmp\Z")
 SYSCALL_LINE = re.compile(r"(?:[0-9]+ +)?([a-z_][a-z0-9_]*)\((.*)")
@@ -56,38 +64,69 @@ def compact_font(label):
     return hashlib.shake_256(f"jamopad fault injection {label}".encode()).digest(COMPACT_SIZE)
 
 
+def carried_attributes(path):
+    """The extended attributes a replaced target keeps."""
+    try:
+        names = os.listxattr(path, follow_symlinks=False)
+    except OSError:
+        return {}
+    return {name: os.getxattr(path, name, follow_symlinks=False) for name in names
+            if name == ACL or name.startswith("user.")}
+
+
 class Scenario:
     def __init__(self, name, argument, source, target, files):
         self.name, self.argument = name, argument
         self.source, self.target = source, target
-        self.files = files  # name -> (bytes, mode), the directory before the run
+        # name -> (bytes, mode, attributes), the directory before the run
+        self.files = files
         self.expected = filled_font(files[source][0])
         if target in files:
-            self.expected_mode = files[target][1]
+            self.expected_mode, self.expected_attributes = files[target][1:]
         else:
-            self.expected_mode = 0o666 & ~UMASK
+            self.expected_mode, self.expected_attributes = 0o666 & ~UMASK, {}
         self.announce = announce(source, target).encode()
         self.messages = {text.encode() for text in file_messages(source, target)}
+        self.not_on_disk = not_on_disk(target).encode()
 
     def populate(self, directory):
         os.mkdir(directory)
-        for name, (data, mode) in self.files.items():
+        for name, (data, mode, attributes) in self.files.items():
             path = os.path.join(directory, name)
             with open(path, "wb") as f:
                 f.write(data)
             os.chmod(path, mode)
+            for key, value in attributes.items():
+                os.setxattr(path, key, value)
 
 
-def scenarios():
+def target_attributes(work):
+    """A user attribute and, where setfacl and the file system allow, an ACL
+    that leaves mode 0640 as it is (a named user with read, mask r--)."""
+    probe = os.path.join(work, "probe")
+    with open(probe, "wb"):
+        pass
+    os.chmod(probe, 0o640)
+    attributes = {"user.origin": b"hand drawn"}
+    if shutil.which("setfacl") and subprocess.run(
+            ["setfacl", "-m", "u:1000:r", probe], capture_output=True).returncode == 0:
+        attributes[ACL] = os.getxattr(probe, ACL)
+    else:
+        print("no ACL on the old target: setfacl missing or not supported here")
+    os.unlink(probe)
+    return attributes
+
+
+def scenarios(work):
     old_target = filled_font(compact_font("old target"))
     return [
         Scenario("fresh", "FONT", "FONT.hfn", "FONT.fnt",
-                 {"FONT.hfn": (compact_font("fresh"), 0o644)}),
+                 {"FONT.hfn": (compact_font("fresh"), 0o644, {})}),
         Scenario("replace", "FONT", "FONT.hfn", "FONT.fnt",
-                 {"FONT.hfn": (compact_font("replace"), 0o644),
-                  "FONT.fnt": (old_target, 0o640)}),
+                 {"FONT.hfn": (compact_font("replace"), 0o644, {}),
+                  "FONT.fnt": (old_target, 0o640, target_attributes(work))}),
         Scenario("in-place", "FONT.fnt", "FONT.fnt", "FONT.fnt",
-                 {"FONT.fnt": (compact_font("in place"), 0o644)}),
+                 {"FONT.fnt": (compact_font("in place"), 0o644, {})}),
     ]
 
 
@@ -195,6 +234,8 @@ def execute(options, run):
     check_injection(run, status, killed)
     if status == 0:
         check_success(run, before, out, err)
+    elif status == 1 and run.kind != "kill" and err == scenario.not_on_disk:
+        check_in_place(run, before, out)
     elif status == 1 and run.kind != "kill":
         check_failure(run, before, out, err)
     elif status in (-signal.SIGKILL, 128 + signal.SIGKILL) and run.kind == "kill":
@@ -242,8 +283,8 @@ def announce_write_failed(run):
 
 
 def check_unchanged(run, name):
-    """A file of the scenario holds its old bytes and mode."""
-    data, mode = run.scenario.files[name]
+    """A file of the scenario holds its old bytes, mode and attributes."""
+    data, mode, attributes = run.scenario.files[name]
     now, now_mode = read(run.directory, name)
     if now is None:
         run.problem(f"{name} is gone", lost=True)
@@ -251,6 +292,8 @@ def check_unchanged(run, name):
         run.problem(f"{name} changed ({len(now)} bytes now)", lost=True)
     elif now_mode != mode:
         run.problem(f"{name} mode {now_mode:o}, was {mode:o}")
+    elif carried_attributes(os.path.join(run.directory, name)) != attributes:
+        run.problem(f"{name} attributes changed")
 
 
 def check_sources(run):
@@ -270,6 +313,26 @@ def check_old_target(run):
         run.problem(f"{scenario.target} was created ({len(now)} bytes)")
 
 
+def check_new_target(run, before):
+    """The new target complete and in place, with what the old one had."""
+    scenario = run.scenario
+    check_sources(run)
+    now, mode = read(run.directory, scenario.target)
+    if now is None:
+        run.problem(f"status {run.status} but no {scenario.target}", lost=True)
+    elif now != scenario.expected:
+        run.problem(f"status {run.status} but {scenario.target} is wrong ({len(now)} bytes)",
+                    lost=True)
+    elif mode != scenario.expected_mode:
+        run.problem(f"{scenario.target} mode {mode:o}, not {scenario.expected_mode:o}")
+    elif carried_attributes(os.path.join(run.directory, scenario.target)) != \
+            scenario.expected_attributes:
+        run.problem(f"{scenario.target} did not keep the old one's ACL and user attributes")
+    after = listing(run.directory)
+    if after != before | {scenario.target}:
+        run.problem(f"directory with the new target: {sorted(after)}")
+
+
 def check_success(run, before, out, err):
     scenario = run.scenario
     if run.kind == "error" and not fault_may_be_ignored(run):
@@ -278,17 +341,20 @@ def check_success(run, before, out, err):
         run.problem(f"status 0 with stderr {err!r}")
     if out != scenario.announce and not (announce_write_failed(run) and out == b""):
         run.problem(f"stdout {out!r}")
-    check_sources(run)
-    now, mode = read(run.directory, scenario.target)
-    if now is None:
-        run.problem(f"status 0 but no {scenario.target}", lost=True)
-    elif now != scenario.expected:
-        run.problem(f"status 0 but {scenario.target} is wrong ({len(now)} bytes)", lost=True)
-    elif mode != scenario.expected_mode:
-        run.problem(f"{scenario.target} mode {mode:o}, not {scenario.expected_mode:o}")
-    after = listing(run.directory)
-    if after != before | {scenario.target}:
-        run.problem(f"directory after success: {sorted(after)}")
+    check_new_target(run, before)
+
+
+def check_in_place(run, before, out):
+    """The directory sync failed: the new target is in place, as after success."""
+    moved = [i for i, c in enumerate(run.calls) if c.name in ("rename", "renameat", "renameat2")]
+    failed = [i for i, c in enumerate(run.calls) if c.text.endswith("(INJECTED)")]
+    if run.kind == "clean":
+        run.problem("the clean run could not sync the directory")
+    elif not moved or not failed or failed[0] < moved[0]:
+        run.problem("the new font is said to be in place, but the fault came before the move")
+    if out != run.scenario.announce and not (announce_write_failed(run) and out == b""):
+        run.problem(f"stdout {out!r}")
+    check_new_target(run, before)
 
 
 def check_failure(run, before, out, err):
@@ -312,7 +378,7 @@ def check_kill(run, before):
     scenario = run.scenario
     check_sources(run)
     now, _ = read(run.directory, scenario.target)
-    old = scenario.files.get(scenario.target, (None, None))[0]
+    old = scenario.files.get(scenario.target, (None,))[0]
     if now != old and now != scenario.expected:
         if now is None:
             run.problem(f"{scenario.target} is gone", lost=True)
@@ -354,7 +420,7 @@ def main():
 
         # The clean runs: they must succeed, and they list the calls.
         faults = []
-        all_scenarios = scenarios()
+        all_scenarios = scenarios(work)
         with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
             cleans = list(pool.map(lambda s: execute(options, new_run(s, None, "clean")),
                                    all_scenarios))

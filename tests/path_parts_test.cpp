@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 using namespace path_parts;
 
 struct SplitCase {
+    const char* label;  // names the case in the test's name
     const char* path;
     const char* drive;
     const char* directory;
@@ -19,35 +21,38 @@ struct SplitCase {
 
 // clang-format off
 constexpr SplitCase split_cases[] = {
-    {"FONT",              "",   "",         "FONT",   "",     4},
-    {"FONT.HFN",          "",   "",         "FONT",   ".HFN", 6},
-    {"FONT.",             "",   "",         "FONT",   ".",    6},
-    {"A.B.C",             "",   "",         "A.B",    ".C",   6},
-    {"C:FONT",            "C:", "",         "FONT",   "",     20},
-    {"C:\\FONTS\\FONT.BIN", "C:", "\\FONTS\\", "FONT", ".BIN", 30},
-    {"OLD.DIR\\FONT",     "",   "OLD.DIR\\", "FONT",  "",     12},
-    {"a/b\\font",         "",   "a/b\\",    "font",   "",     12},
-    {"DIR\\",             "",   "DIR\\",    "",       "",     8},
-    {".hfn",              "",   "",         ".hfn",   "",     4},
-    {"..",                "",   "",         "..",     "",     4},
-    {"..x.y",             "",   "",         "..x",    ".y",   6},
-    {"1:FONT",            "",   "",         "1:FONT", "",     4},
-    {"",                  "",   "",         "",       "",     0},
-    {"F*.HFN",            "",   "",         "F*",     ".HFN", 7},
-    {"[:FONT",            "[:", "",         "FONT",   "",     21},
-    {"A[B]\\FONT",        "",   "A[B]\\",   "FONT",   "",     13},
+    {"Name",                           "FONT",              "",   "",         "FONT",   "",     4},
+    {"NameAndExtension",               "FONT.HFN",          "",   "",         "FONT",   ".HFN", 6},
+    {"TrailingDot",                    "FONT.",             "",   "",         "FONT",   ".",    6},
+    {"LastDotStartsTheExtension",      "A.B.C",             "",   "",         "A.B",    ".C",   6},
+    {"Drive",                          "C:FONT",            "C:", "",         "FONT",   "",     20},
+    {"DriveDirectoryNameAndExtension", "C:\\FONTS\\FONT.BIN", "C:", "\\FONTS\\", "FONT", ".BIN", 30},
+    {"DottedDirectory",                "OLD.DIR\\FONT",     "",   "OLD.DIR\\", "FONT",  "",     12},
+    {"BothSeparators",                 "a/b\\font",         "",   "a/b\\",    "font",   "",     12},
+    {"DirectoryOnly",                  "DIR\\",             "",   "DIR\\",    "",       "",     8},
+    {"LeadingDot",                     ".hfn",              "",   "",         ".hfn",   "",     4},
+    {"DotDot",                         "..",                "",   "",         "..",     "",     4},
+    {"LeadingDotsThenExtension",       "..x.y",             "",   "",         "..x",    ".y",   6},
+    {"DigitIsNoDrive",                 "1:FONT",            "",   "",         "1:FONT", "",     4},
+    {"Empty",                          "",                  "",   "",         "",       "",     0},
+    {"Asterisk",                       "F*.HFN",            "",   "",         "F*",     ".HFN", 7},
+    {"BracketAsDrive",                 "[:FONT",            "[:", "",         "FONT",   "",     21},
+    {"BracketsInDirectory",            "A[B]\\FONT",        "",   "A[B]\\",   "FONT",   "",     13},
     // Every sign from "Z" to "a" makes a drive, and nothing outside that range.
-    {"\\:X",              "\\:", "",        "X",      "",     20},
-    {"`:X",               "`:", "",         "X",      "",     20},
-    {"@:X",               "",   "",         "@:X",    "",     4},
-    {"{:X",               "",   "",         "{:X",    "",     4},
-    {"C:",                "C:", "",         "",       "",     16},
-    {"F]",                "",   "",         "F]",     "",     4},
-    {"F?",                "",   "",         "F?",     "",     5},
-    {"dir/.profile",      "",   "dir/",     ".profile", "",   12},
-    {"a.b/c",             "",   "a.b/",     "c",      "",     12},
+    {"BackslashAsDrive",               "\\:X",              "\\:", "",        "X",      "",     20},
+    {"BacktickAsDrive",                "`:X",               "`:", "",         "X",      "",     20},
+    {"AtSignIsNoDrive",                "@:X",               "",   "",         "@:X",    "",     4},
+    {"BraceIsNoDrive",                 "{:X",               "",   "",         "{:X",    "",     4},
+    {"DriveOnly",                      "C:",                "C:", "",         "",       "",     16},
+    {"ClosingBracketAlone",            "F]",                "",   "",         "F]",     "",     4},
+    {"QuestionMark",                   "F?",                "",   "",         "F?",     "",     5},
+    {"DotFileInDirectory",             "dir/.profile",      "",   "dir/",     ".profile", "",   12},
+    {"DotInDirectoryOnly",             "a.b/c",             "",   "a.b/",     "c",      "",     12},
 };
 // clang-format on
+
+// Failures show the path itself, not the struct's bytes.
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << '"' << c.path << '"'; }
 
 class SplitPath : public testing::TestWithParam<SplitCase> {};
 
@@ -68,35 +73,51 @@ TEST_P(SplitPath, GivesThePartsAndJoinsBack)
     EXPECT_EQ(field_text(joined), c.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitPath, testing::ValuesIn(split_cases));
+INSTANTIATE_TEST_SUITE_P(Table, SplitPath, testing::ValuesIn(split_cases),
+                         [](const testing::TestParamInfo<SplitCase>& row) {
+                             return std::string(row.param.label);
+                         });
 
-TEST(SplitPath, PartsAtTheirBoundsFitAndOneMoreIsCutShort)
+// A field holds the bounds' 255 or 259 UTF-16 units in UTF-8, which is
+// what the longest Hangul takes; the bounds themselves the converter counts.
+std::string hangul(std::size_t syllables)
 {
-    const std::string longest(255, 'n');
-    for (const std::string& path : {longest, "d/" + longest, "x." + std::string(254, 'e'),
-                                    std::string(254, 'd') + "/x"}) {
-        EXPECT_FALSE(split_path(path).has_overlong_part) << path;
+    std::string text;
+    for (std::size_t i = 0; i < syllables; ++i) text += "\xEA\xB0\x80";  // U+AC00
+    return text;
+}
+
+TEST(SplitPath, PartsThatFillTheirFieldsFitAndOneMoreByteIsCutShort)
+{
+    const std::string longest(part_field_size - 1, 'n');
+    ASSERT_EQ(hangul(max_part_length).size(), longest.size());
+    for (const std::string& path : {longest, hangul(max_part_length), "d/" + longest,
+                                    "x." + std::string(part_field_size - 2, 'e'),
+                                    std::string(part_field_size - 2, 'd') + "/x"}) {
+        EXPECT_FALSE(split_path(path).has_overlong_part) << path.size();
     }
-    for (const std::string& path : {longest + "n", std::string(256, 'd') + "/x",
-                                    "x." + std::string(255, 'e'), std::string(256, '.')}) {
+    for (const std::string& path :
+         {longest + "n", hangul(max_part_length) + "n", std::string(part_field_size, 'd') + "/x",
+          "x." + std::string(part_field_size - 1, 'e'), std::string(part_field_size, '.')}) {
         const PathParts parts = split_path(path);
-        EXPECT_TRUE(parts.has_overlong_part) << path;
+        EXPECT_TRUE(parts.has_overlong_part) << path.size();
         EXPECT_EQ(parts.name[part_field_size - 1], '\0');
         EXPECT_EQ(parts.directory[part_field_size - 1], '\0');
         EXPECT_EQ(parts.extension[part_field_size - 1], '\0');
     }
 }
 
-TEST(JoinPath, TakesTheDriveLetterAndHoldsAtMost259Characters)
+TEST(JoinPath, TakesTheDriveLetterAndFillsItsFieldAtMost)
 {
     PathField joined;
     ASSERT_TRUE(join_path(joined, "C:", "\\D\\", "FONT", ".fnt"));
     EXPECT_EQ(field_text(joined), "C:\\D\\FONT.fnt");
 
-    const std::string name(255, 'n');
-    ASSERT_TRUE(join_path(joined, "", "", name, ".fnt"));
-    EXPECT_EQ(field_text(joined).size(), 259u);
-    EXPECT_FALSE(join_path(joined, "", "d/", name, ".fnt"));
+    // 2 + 6 + 765 + 4 bytes: 259 units, the field full.
+    const std::string name = hangul(max_part_length);
+    ASSERT_TRUE(join_path(joined, "C:", "dir/d/", name, ".fnt"));
+    EXPECT_EQ(field_text(joined).size(), path_field_size - 1);
+    EXPECT_FALSE(join_path(joined, "C:", "dir/dd/", name, ".fnt"));
     EXPECT_EQ(field_text(joined), "");
 }
 
