@@ -1,5 +1,6 @@
 #include "font_export.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -39,22 +40,23 @@ constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
     return pairs;
 }();
 
-// Writes text into a buffer sized beforehand for all of it.
+// Writes text into one buffer used again and again: each record first
+// makes room for itself, and a full buffer goes to the writer as a piece.
 class Writer {
 public:
-    explicit Writer(std::size_t capacity) : bytes_(capacity) {}
+    explicit Writer(const PieceWriter& write) : write_(write) {}
+    void make_room(std::size_t size)
+    {
+        assert(size <= buffer_.size());
+        if (buffer_.size() - used_ < size) hand_on();
+    }
     void put(std::string_view text)
     {
-        assert(text.size() <= room());
-        std::memcpy(next_, text.data(), text.size());
-        next_ += text.size();
+        assert(text.size() <= buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, text.data(), text.size());
+        used_ += text.size();
     }
-    void put_hex(std::byte byte)
-    {
-        assert(room() >= 2);
-        std::memcpy(next_, hex_pairs[std::to_integer<std::size_t>(byte)].data(), 2);
-        next_ += 2;
-    }
+    void put_hex(std::byte byte) { put({hex_pairs[std::to_integer<std::size_t>(byte)].data(), 2}); }
     // Four digits, as Unicode writes the code points below U+10000.
     void put_code_point(char32_t c)
     {
@@ -69,28 +71,30 @@ public:
             digits[count++] = char('0' + value % 10);
             value /= 10;
         } while (value != 0);
-        assert(room() >= count);
-        while (count > 0) *next_++ = digits[--count];
+        std::reverse(digits.begin(), digits.begin() + count);
+        put({digits.data(), count});
     }
     void put_line(std::string_view text)
     {
         put(text);
         put("\n");
     }
-    std::vector<std::byte> finish() &&
+    bool finish()
     {
-        bytes_.resize(bytes_.size() - room());
-        return std::move(bytes_);
+        hand_on();
+        return written_;
     }
 
 private:
-    std::size_t room() const
+    void hand_on()
     {
-        const auto used = next_ - reinterpret_cast<const char*>(bytes_.data());
-        return bytes_.size() - static_cast<std::size_t>(used);
+        if (written_ && used_ > 0) written_ = write_(std::as_bytes(std::span(buffer_.data(), used_)));
+        used_ = 0;
     }
-    std::vector<std::byte> bytes_;
-    char* next_ = reinterpret_cast<char*>(bytes_.data());
+    const PieceWriter& write_;
+    std::array<char, piece_size> buffer_;
+    std::size_t used_ = 0;
+    bool written_ = true;
 };
 
 // A 16x16 cell at 16 pixels and 75 dpi: 16 points.  The baseline is 2
@@ -120,8 +124,7 @@ constexpr std::array<std::string_view, 17> bdf_properties{
 constexpr std::string_view bdf_metrics = "SWIDTH 960 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
 constexpr std::size_t bdf_header_bound = 1024;
 // Every code point is below U+10000: four hex digits, at most five decimal
-// ones.  The buffer is sized to that, not more: faulting in fresh pages is
-// a good part of the export's time.
+// ones.
 static_assert(composition::last_syllable <= 0xFFFF);
 constexpr std::size_t bdf_record_bound =
     std::string_view("STARTCHAR uniFFFF\nENCODING 65535\n").size() + bdf_metrics.size() +
@@ -148,9 +151,10 @@ std::optional<Format> format_named(std::string_view name)
     return std::nullopt;
 }
 
-std::vector<std::byte> bdf_bytes(const font_file::Font& font)
+bool write_bdf(const font_file::Font& font, const PieceWriter& write)
 {
-    Writer out(bdf_header_bound + glyph_count * bdf_record_bound);
+    Writer out(write);
+    out.make_room(bdf_header_bound);
     out.put("STARTFONT 2.1\n"
             "FONT -jamofont-Hangul 8x4x4-Medium-R-Normal--16-160-75-75-C-160-ISO10646-1\n"
             "SIZE 16 75 75\n"
@@ -163,6 +167,7 @@ std::vector<std::byte> bdf_bytes(const font_file::Font& font)
     out.put_decimal(glyph_count);
     out.put("\n");
     for_each_glyph(font, [&](char32_t c, const Glyph& glyph) {
+        out.make_room(bdf_record_bound);
         out.put("STARTCHAR uni");
         out.put_code_point(c);
         out.put("\nENCODING ");
@@ -176,20 +181,55 @@ std::vector<std::byte> bdf_bytes(const font_file::Font& font)
         }
         out.put("ENDCHAR\n");
     });
+    out.make_room(bdf_header_bound);
     out.put("ENDFONT\n");
-    return std::move(out).finish();
+    return out.finish();
 }
 
-std::vector<std::byte> hex_bytes(const font_file::Font& font)
+bool write_hex(const font_file::Font& font, const PieceWriter& write)
 {
-    Writer out(glyph_count * hex_record_size);
+    Writer out(write);
     for_each_glyph(font, [&](char32_t c, const Glyph& glyph) {
+        out.make_room(hex_record_size);
         out.put_code_point(c);
         out.put(":");
         for (const std::byte byte : glyph) out.put_hex(byte);
         out.put("\n");
     });
-    return std::move(out).finish();
+    return out.finish();
+}
+
+bool write_font(const font_file::Font& font, Format format, const PieceWriter& write)
+{
+    switch (format) {
+    case Format::bdf: return write_bdf(font, write);
+    case Format::hex: return write_hex(font, write);
+    case Format::compact:
+        return write(font_file::arrangement_bytes(font, font_file::Arrangement::compact));
+    case Format::filled:
+        return write(font_file::arrangement_bytes(font, font_file::Arrangement::filled));
+    }
+    return false;
+}
+
+std::vector<std::byte> font_bytes(const font_file::Font& font, Format format)
+{
+    std::vector<std::byte> bytes;
+    write_font(font, format, [&](std::span<const std::byte> piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return true;
+    });
+    return bytes;
+}
+
+std::vector<std::byte> bdf_bytes(const font_file::Font& font)
+{
+    return font_bytes(font, Format::bdf);
+}
+
+std::vector<std::byte> hex_bytes(const font_file::Font& font)
+{
+    return font_bytes(font, Format::hex);
 }
 
 }  // namespace font_export

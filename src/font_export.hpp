@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +19,19 @@ enum class Format { bdf, hex, compact, filled };
 std::optional<Format> format_named(std::string_view name);
 
 // BDF 2.1 and GNU Unifont .hex hold the 11,172 syllables, the 67
-// conjoining jamo (from set 0 of their groups) and U+0020.
+// conjoining jamo (from set 0 of their groups) and U+0020; .hfn and .fnt
+// are the two arrangements.
+//
+// The bytes go to `write` in pieces of at most `piece_size`, made in one
+// buffer used again and again: the whole 1.9 MB BDF never sits in memory,
+// whose fresh pages would cost more than composing it.  False as soon as
+// `write` returns false.
+inline constexpr std::size_t piece_size = 64 * 1024;
+using PieceWriter = std::function<bool(std::span<const std::byte>)>;
+bool write_font(const font_file::Font& font, Format format, const PieceWriter& write);
+
+// The same bytes, all together.
+std::vector<std::byte> font_bytes(const font_file::Font& font, Format format);
 std::vector<std::byte> bdf_bytes(const font_file::Font& font);
 std::vector<std::byte> hex_bytes(const font_file::Font& font);
 

@@ -189,4 +189,47 @@ TEST(FontExport, RecordsOfTheHighestCodePointsAreExact)
               std::string::npos);
 }
 
+TEST(FontExport, PiecesMakeTheSameBytes)
+{
+    const font_file::Font font = test_fonts::identity_font();
+    const struct {
+        Format format;
+        std::vector<std::byte> whole;
+    } cases[] = {
+        {Format::bdf, font_export::bdf_bytes(font)},
+        {Format::hex, font_export::hex_bytes(font)},
+        {Format::compact, font_file::arrangement_bytes(font, font_file::Arrangement::compact)},
+        {Format::filled, font_file::arrangement_bytes(font, font_file::Arrangement::filled)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::byte> joined;
+        std::size_t pieces = 0;
+        EXPECT_TRUE(font_export::write_font(font, c.format, [&](std::span<const std::byte> piece) {
+            EXPECT_FALSE(piece.empty());
+            EXPECT_LE(piece.size(), font_export::piece_size);
+            joined.insert(joined.end(), piece.begin(), piece.end());
+            ++pieces;
+            return true;
+        }));
+        EXPECT_EQ(joined, c.whole) << int(c.format);
+        EXPECT_EQ(font_export::font_bytes(font, c.format), c.whole) << int(c.format);
+        if (c.format == Format::bdf) {
+            EXPECT_GT(pieces, c.whole.size() / font_export::piece_size);
+        }
+    }
+}
+
+TEST(FontExport, AFailedPieceEndsTheWriting)
+{
+    const font_file::Font font = test_fonts::identity_font();
+    for (const Format format : {Format::bdf, Format::hex, Format::compact}) {
+        int calls = 0;
+        EXPECT_FALSE(font_export::write_font(font, format, [&](std::span<const std::byte>) {
+            ++calls;
+            return false;
+        }));
+        EXPECT_EQ(calls, 1) << int(format);
+    }
+}
+
 }  // namespace
