@@ -215,6 +215,12 @@ bool write_font(const font_file::Font& font, Format format, const PieceWriter& w
 std::vector<std::byte> font_bytes(const font_file::Font& font, Format format)
 {
     std::vector<std::byte> bytes;
+    switch (format) {
+    case Format::bdf: bytes.reserve(2 * bdf_header_bound + glyph_count * bdf_record_bound); break;
+    case Format::hex: bytes.reserve(glyph_count * hex_record_size); break;
+    case Format::compact: bytes.reserve(font_layout::compact_font_size); break;
+    case Format::filled: bytes.reserve(font_layout::filled_font_size); break;
+    }
     write_font(font, format, [&](std::span<const std::byte> piece) {
         bytes.insert(bytes.end(), piece.begin(), piece.end());
         return true;
