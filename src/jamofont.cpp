@@ -229,9 +229,11 @@ constexpr std::string_view font_help = "A font, compact (11,008 bytes) or filled
 void add_picture_options(CLI::App& command, Options& options)
 {
     command.add_option("-o,--output", options.output, "Write a PNG image, not to the terminal")
-        ->option_text("FILE.png");
-    command.add_option("--scale", options.scale, "Image pixels to a font pixel, across and down")
-        ->option_text("N (1-32, default 4)")
+        ->type_name("FILE.png");
+    command
+        .add_option("--scale", options.scale,
+                    "Image pixels to a font pixel, across and down: 1 to 32, 4 if not given")
+        ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& value) {
                 const bool whole = !value.empty() && value.size() <= 2 &&
@@ -243,9 +245,16 @@ void add_picture_options(CLI::App& command, Options& options)
             "", "scale"));
     command
         .add_option("--color", options.colour,
-                    "Colour in the terminal: auto (where it takes colour), always or never")
-        ->option_text("WHEN (default auto)")
-        ->check(CLI::IsMember({"auto", "always", "never"}));
+                    "Colour in the terminal: auto (where it takes colour; the default), always "
+                    "or never")
+        ->type_name("WHEN")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return value == "auto" || value == "always" || value == "never"
+                           ? std::string()
+                           : value + " is not auto, always or never";
+            },
+            "", "colour"));
 }
 
 // The parser's messages begin a sentence; here they follow "jamofont: ".
@@ -292,14 +301,14 @@ int run(int argc, char** argv)
         "export", "Write FONT as BDF, GNU Unifont .hex, or either arrangement");
     export_command.add_option("FONT", options.font, std::string(font_help))->required();
     export_command.add_option("-o,--output", options.output, "The file to write")
-        ->option_text("FILE")
+        ->type_name("FILE")
         ->required();
     export_command
         .add_option_function<std::string>(
             "--format",
             [&options](const std::string& name) { options.format = font_export::format_named(name); },
             "bdf, hex, hfn (compact) or fnt (filled); default: FILE's extension")
-        ->option_text("F")
+        ->type_name("F")
         ->check(CLI::Validator(
             [](std::string& name) {
                 return font_export::format_named(name)
@@ -316,6 +325,9 @@ int run(int argc, char** argv)
                "tells more of each; the manual is jamofont(1).");
 
     try {
+        // Such an argument stands for text that was never typed.
+        if (!host::arguments_are_unicode())
+            throw UsageError{"an argument is not valid Unicode (an unpaired surrogate)"};
         try {
             app.parse(argc, argv);
         } catch (const CLI::CallForHelp&) {

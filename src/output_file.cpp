@@ -26,12 +26,18 @@ bool replace_file(const std::string& path, std::span<const std::byte> bytes, std
     case host::TargetState::not_regular: return fail(error, path + " is not a regular file");
     case host::TargetState::unreachable: return fail(error, "can't write " + path);
     }
+    // Beside the file that receives the result, not beside a link to it.
     if (!host::create_temporary())
-        return fail(error, "can't create a temporary file beside " + path);
+        return fail(error, "can't create a temporary file beside " +
+                               std::string(host::receiving_file()));
     const std::array<std::span<const std::byte>, 1> pieces{bytes};
     if (!host::write_temporary(pieces)) return fail(error, "can't write " + path);
     if (!host::flush_temporary()) return fail(error, "can't write " + path);
     if (!host::replace_target()) return fail(error, "can't replace " + path);
+    if (!host::sync_target_directory()) {
+        error = "jamofont: the new file " + path + " is in place but may not be on disk yet";
+        return false;
+    }
     return true;
 }
 

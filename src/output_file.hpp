@@ -9,7 +9,8 @@
 namespace output_file {
 
 // False after any refusal or failure, with `error` one line that names the
-// file; the target is then as it was and no temporary file is left.
+// file; the target is then as it was and no temporary file is left, except
+// when the new file is in place but its directory could not be flushed.
 bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error);
 
 }  // namespace output_file

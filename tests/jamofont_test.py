@@ -15,6 +15,7 @@ import pty
 import resource
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -26,7 +27,7 @@ import font_reference as ref
 from expected import COMPACT_SIZE, FILLED_SIZE, filled_font
 
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], jamopad=None, version=None,
-                             write_digests=False, without=[])
+                             write_digests=False, without=[], launcher=None)
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "samples", "unijamo.hfn")
 DIGESTS = os.path.join(HERE, "export_digests.txt")
@@ -35,6 +36,11 @@ USAGE = ("Usage: jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]\n"
          "       jamofont text FONT TEXT [-o FILE.png] [--scale N] [--color WHEN]\n"
          "       jamofont export FONT -o FILE [--format F] [--force]\n")
 DEFAULT_SCALE = 4
+
+
+def few(cases, count=2):
+    """All the cases on POSIX; the first few under Wine, where a run takes seconds."""
+    return cases if OPTIONS.host == "posix" else cases[:count]
 
 
 def warning(text):
@@ -89,9 +95,14 @@ class ProgramTest(unittest.TestCase):
                 names.add(os.path.relpath(os.path.join(root, n), self.dir))
         return names
 
-    def run_program(self, *args, user=None, file_size_limit=None, env=None):
-        command = list(OPTIONS.runner) + [OPTIONS.program] + list(args)
-        if user is not None and os.geteuid() == 0:
+    def run_program(self, *args, user=None, file_size_limit=None, env=None, wide=False):
+        """`wide` runs the program through the launcher, which takes "\\uXXXX"
+        for a UTF-16 unit in an argument."""
+        program = [OPTIONS.program]
+        if wide:
+            program = [OPTIONS.launcher, "Z:" + OPTIONS.program.replace("/", "\\")]
+        command = list(OPTIONS.runner) + program + list(args)
+        if user is not None and OPTIONS.host == "posix" and os.geteuid() == 0:
             command = ["setpriv", f"--reuid={user}", "--regid=nogroup", "--clear-groups",
                        "--"] + command
 
@@ -156,10 +167,11 @@ class CommandLine(ProgramTest):
     hosts = ("posix", "win32")
 
     def test_help_goes_to_standard_output(self):
-        for args, usage in [(["--help"], USAGE), (["-h"], USAGE),
+        for args, usage in few([(["--help"], USAGE), (["-h"], USAGE),
                             (["sheet", "--help"], "Usage: " + USAGE.splitlines()[0][7:] + "\n"),
                             (["text", "F", "-h"], "Usage: " + USAGE.splitlines()[1][7:] + "\n"),
-                            (["export", "--help"], "Usage: " + USAGE.splitlines()[2][7:] + "\n")]:
+                            (["export", "--help"], "Usage: " + USAGE.splitlines()[2][7:] + "\n")],
+                                3):
             with self.subTest(args=args):
                 result = self.run_program(*args)
                 self.assertEqual((result.status, result.err), (0, b""))
@@ -208,7 +220,7 @@ class CommandLine(ProgramTest):
             (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],
              "--format: unknown format ttf (bdf, hex, hfn or fnt)"),
         ]
-        for args, message in cases:
+        for args, message in few(cases, 3):
             with self.subTest(args=args):
                 self.assertRun(self.run_program(*args), 2, err=f"jamofont: {message}\n{USAGE}")
                 self.assertEqual(self.listing(), {"F.hfn"})
@@ -459,8 +471,8 @@ class Refusals(ProgramTest):
                                    "jamofont: F.hfn: can't open it\n", {out})
 
     def test_a_font_of_any_other_size_is_refused_with_its_size(self):
-        for size in [0, 1, COMPACT_SIZE - 1, COMPACT_SIZE + 1, FILLED_SIZE - 1, FILLED_SIZE + 1,
-                     2 * COMPACT_SIZE]:
+        for size in few([COMPACT_SIZE + 1, 0, 1, COMPACT_SIZE - 1, FILLED_SIZE - 1,
+                         FILLED_SIZE + 1, 2 * COMPACT_SIZE], 1):
             for writer in WRITERS:
                 with self.subTest(size=size, command=writer[0]):
                     self.fresh_directory()
@@ -521,6 +533,33 @@ class Refusals(ProgramTest):
                 # Less than any output file.
                 self.assertRefused(writer + ["-o", out], f"jamofont: can't write {out}\n",
                                    {"F.hfn", out}, file_size_limit=16)
+
+
+class PosixFiles(ProgramTest):
+    """What the shared safe replacement keeps, seen through jamofont."""
+
+    def mode(self, name):
+        return stat.S_IMODE(os.lstat(self.path(name)).st_mode)
+
+    def test_a_replaced_output_keeps_its_mode_and_its_link(self):
+        compact = ref.distinct_font(12)
+        self.put("F.hfn", compact)
+        self.put("real/OUT.fnt", b"old", mode=0o640)
+        os.symlink("real/OUT.fnt", self.path("OUT.fnt"))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "OUT.fnt"), 0)
+        self.assertEqual(os.readlink(self.path("OUT.fnt")), "real/OUT.fnt")
+        self.assertEqual(self.get("real/OUT.fnt"), filled_font(compact))
+        self.assertEqual(self.mode("real/OUT.fnt"), 0o640)
+        self.assertEqual(self.listing(), {"F.hfn", "OUT.fnt", "real", "real/OUT.fnt"})
+
+    def test_a_link_into_a_locked_directory_names_the_file_it_reaches(self):
+        self.put("F.hfn", ref.distinct_font())
+        self.put("locked/OUT.png", b"old", mode=0o666)
+        os.chmod(self.path("locked"), 0o555)
+        os.symlink("locked/OUT.png", self.path("OUT.png"))
+        self.assertRun(self.run_program("sheet", "F.hfn", "-o", "OUT.png", user="nobody"), 1,
+                       err="jamofont: can't create a temporary file beside locked/OUT.png\n")
+        self.assertEqual(self.get("locked/OUT.png"), b"old")
 
 
 class Consumers(ProgramTest):
@@ -622,6 +661,17 @@ class Win32Names(ProgramTest):
         self.assertEqual(self.get("글꼴.fnt"), filled_font(compact))
         self.assertRun(self.run_program("sheet", "없는.hfn"), 1, err="jamofont: 없는.hfn: can't open it\n")
 
+    def test_an_argument_that_is_not_unicode_is_a_usage_error(self):
+        if not OPTIONS.launcher:
+            self.skipTest("no launcher")
+        self.put("F.hfn", ref.distinct_font())
+        for args in [["text", "F.hfn", "a\\ud800b", "-o", "t.png"],
+                     ["sheet", "F.hfn", "-o", "\\udc00.png"]]:
+            with self.subTest(args=args):
+                self.assertRun(self.run_program(*args, wide=True), 2, err=(
+                    "jamofont: an argument is not valid Unicode (an unpaired surrogate)\n" + USAGE))
+                self.assertEqual(self.listing(), {"F.hfn"})
+
     def test_a_slash_starts_a_path_not_an_option(self):
         self.put("F.hfn", ref.distinct_font())
         result = self.run_program("sheet", "F.hfn", "/o", "x.png")
@@ -641,6 +691,8 @@ def main():
                         help="the version the program must print")
     parser.add_argument("--write-digests", action="store_true",
                         help="record the digests of this build's outputs, then check them")
+    parser.add_argument("--launcher",
+                        help="wide_launcher.exe, to pass what no Unix command line carries")
     parser.add_argument("--without", action="append", default=[],
                         help="a program (or pillow) that is not installed: its checks are skipped")
     options, rest = parser.parse_known_args()
@@ -651,6 +703,7 @@ def main():
     OPTIONS.version = options.expected_version
     OPTIONS.write_digests = options.write_digests
     OPTIONS.without = options.without
+    OPTIONS.launcher = options.launcher and os.path.abspath(options.launcher)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
