@@ -286,6 +286,16 @@ class Sheets(ProgramTest):
                 self.assertEqual("\x1b[" in text, colour)
                 self.assertEqual(ref.picture_from_terminal(text), picture)
 
+    def test_a_closed_standard_output_is_a_failure(self):
+        self.put("F.hfn", ref.distinct_font())
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        done = subprocess.run([OPTIONS.program, "sheet", "F.hfn"], cwd=self.dir,
+                              stdout=write_end, stderr=subprocess.PIPE, timeout=60)
+        os.close(write_end)
+        self.assertEqual((done.returncode, done.stderr),
+                         (1, b"jamofont: can't write to standard output\n"))
+
     def run_on_terminal(self, args, env, columns):
         """Runs with standard output on a pseudo-terminal `columns` wide."""
         main, secondary = pty.openpty()
