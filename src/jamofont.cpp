@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -65,7 +66,6 @@ struct Failure {
     std::string message;
 };
 
-
 struct Options {
     std::string font;
     std::string text;
@@ -82,7 +82,7 @@ void say(std::string_view line)
     host::write_standard_error(std::string(line) + "\n");
 }
 
-// "FONT: set-leading cells of sets 0, 3 are not empty", and the pronoun for them.
+// "FONT: the set-leading cells of sets 0, 3 are not empty", and the pronoun for them.
 struct LeadingCells {
     std::string text;
     std::string_view pronoun;
