@@ -572,6 +572,19 @@ class PosixFiles(ProgramTest):
         self.assertEqual(self.get("locked/OUT.png"), b"old")
 
 
+    def test_a_directory_that_cannot_be_flushed_is_told_of_with_the_file_in_place(self):
+        compact = ref.distinct_font(13)
+        self.put("F.hfn", compact)
+        os.makedirs(self.path("blind"))
+        os.chmod(self.path("blind"), 0o333)  # may be written, not read
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "blind/OUT.fnt", user="nobody"),
+                       1, err="jamofont: the new file blind/OUT.fnt is in place but may not be "
+                       "on disk yet\n")
+        os.chmod(self.path("blind"), 0o755)
+        self.assertEqual(self.get("blind/OUT.fnt"), filled_font(compact))
+        self.assertEqual(self.listing(), {"F.hfn", "blind", "blind/OUT.fnt"})
+
+
 class Consumers(ProgramTest):
     """The exports of the sample font, read by the programs they are for."""
 
