@@ -695,6 +695,12 @@ class Win32Names(ProgramTest):
                     "jamofont: an argument is not valid Unicode (an unpaired surrogate)\n" + USAGE))
                 self.assertEqual(self.listing(), {"F.hfn"})
 
+    def test_the_program_needs_no_dll_beyond_the_systems(self):
+        dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", OPTIONS.program],
+                              capture_output=True, text=True, check=True).stdout
+        needed = [line.split(":")[1].strip() for line in dump.splitlines() if "DLL Name:" in line]
+        self.assertEqual(sorted(needed), ["KERNEL32.dll", "msvcrt.dll"])
+
     def test_a_slash_starts_a_path_not_an_option(self):
         self.put("F.hfn", ref.distinct_font())
         result = self.run_program("sheet", "F.hfn", "/o", "x.png")
