@@ -199,21 +199,10 @@ void run_export(const Options& options)
     const font_file::Font font = load(options.font);
     const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(font);
 
-    std::vector<std::byte> bytes;
-    switch (format) {
-    case font_export::Format::bdf: bytes = font_export::bdf_bytes(font); break;
-    case font_export::Format::hex: bytes = font_export::hex_bytes(font); break;
-    case font_export::Format::filled:
-        bytes = font_file::arrangement_bytes(font, font_file::Arrangement::filled);
-        break;
-    case font_export::Format::compact:
-        // The compact arrangement has no room for those cells.
-        if (!sets.empty() && !options.force)
-            throw Failure{"jamofont: " + leading_cells(options.font, sets).text +
-                          " and would be lost in " + options.output + "; --force drops them"};
-        bytes = font_file::arrangement_bytes(font, font_file::Arrangement::compact);
-        break;
-    }
+    // The compact arrangement has no room for those cells.
+    if (format == font_export::Format::compact && !sets.empty() && !options.force)
+        throw Failure{"jamofont: " + leading_cells(options.font, sets).text +
+                      " and would be lost in " + options.output + "; --force drops them"};
     if (!sets.empty()) {
         if (format == font_export::Format::compact)
             say("jamofont: warning: " + leading_cells(options.font, sets).text +
@@ -221,7 +210,15 @@ void run_export(const Options& options)
         else
             warn_of_leading_cells(options, font);
     }
-    write_file(options.output, bytes);
+    // In pieces, as they are made: a whole BDF would be 1.9 MB of fresh memory.
+    std::string error;
+    if (!output_file::replace_file(
+            options.output,
+            [&](const output_file::PieceSink& write) {
+                return font_export::write_font(font, format, write);
+            },
+            error))
+        throw Failure{error};
 }
 
 constexpr std::string_view font_help = "A font, compact (11,008 bytes) or filled (11,520)";

@@ -17,7 +17,7 @@ bool fail(std::string& error, const std::string& message)
 
 }  // namespace
 
-bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error)
+bool replace_file(const std::string& path, const Producer& produce, std::string& error)
 {
     // The same refusals as jamopad's, since the host's safe replacement is shared.
     switch (host::examine_target(path.c_str())) {
@@ -30,8 +30,11 @@ bool replace_file(const std::string& path, std::span<const std::byte> bytes, std
     if (!host::create_temporary())
         return fail(error, "can't create a temporary file beside " +
                                std::string(host::receiving_file()));
-    const std::array<std::span<const std::byte>, 1> pieces{bytes};
-    if (!host::write_temporary(pieces)) return fail(error, "can't write " + path);
+    const bool written = produce([](std::span<const std::byte> piece) {
+        const std::array<std::span<const std::byte>, 1> pieces{piece};
+        return host::write_temporary(pieces);
+    });
+    if (!written) return fail(error, "can't write " + path);
     if (!host::flush_temporary()) return fail(error, "can't write " + path);
     if (!host::replace_target()) return fail(error, "can't replace " + path);
     if (!host::sync_target_directory()) {
@@ -39,6 +42,12 @@ bool replace_file(const std::string& path, std::span<const std::byte> bytes, std
         return false;
     }
     return true;
+}
+
+bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error)
+{
+    return replace_file(
+        path, [bytes](const PieceSink& write) { return write(bytes); }, error);
 }
 
 }  // namespace output_file
