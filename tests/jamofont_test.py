@@ -32,9 +32,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "samples", "unijamo.hfn")
 DIGESTS = os.path.join(HERE, "export_digests.txt")
 
-USAGE = ("Usage: jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]\n"
-         "       jamofont text FONT TEXT [-o FILE.png] [--scale N] [--color WHEN]\n"
-         "       jamofont export FONT -o FILE [--format F] [--force]\n")
+SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
+            "jamofont text FONT TEXT [-o FILE.png] [--scale N] [--color WHEN]",
+            "jamofont export FONT -o FILE [--format F] [--force]"]
+USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
 DEFAULT_SCALE = 4
 
 
@@ -167,11 +168,11 @@ class CommandLine(ProgramTest):
     hosts = ("posix", "win32")
 
     def test_help_goes_to_standard_output(self):
-        for args, usage in few([(["--help"], USAGE), (["-h"], USAGE),
-                            (["sheet", "--help"], "Usage: " + USAGE.splitlines()[0][7:] + "\n"),
-                            (["text", "F", "-h"], "Usage: " + USAGE.splitlines()[1][7:] + "\n"),
-                            (["export", "--help"], "Usage: " + USAGE.splitlines()[2][7:] + "\n")],
-                                3):
+        cases = [(["--help"], USAGE), (["-h"], USAGE),
+                 (["sheet", "--help"], f"Usage: {SYNOPSES[0]}\n"),
+                 (["text", "F", "-h"], f"Usage: {SYNOPSES[1]}\n"),
+                 (["export", "--help"], f"Usage: {SYNOPSES[2]}\n")]
+        for args, usage in few(cases, 3):
             with self.subTest(args=args):
                 result = self.run_program(*args)
                 self.assertEqual((result.status, result.err), (0, b""))
