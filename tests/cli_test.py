@@ -14,9 +14,9 @@ import signal
 import stat
 import subprocess
 import sys
-import tempfile
 import unittest
 
+from program_test import DirectoryTest, Result
 from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, NOT_UNICODE, USAGE, WILDCARDS,
                       WRONG_SIZE, announce, fatal, filled_font, not_on_disk, too_long)
 
@@ -57,60 +57,15 @@ def posix_only(test):
     return run
 
 
-class Result:
-    def __init__(self, status, out, err):
-        self.status, self.out, self.err = status, out, err
-
-    def __repr__(self):
-        return f"status {self.status}, out {self.out!r}, err {self.err!r}"
-
-
-class ProgramTest(unittest.TestCase):
+class ProgramTest(DirectoryTest):
     host = None  # the one host a whole class is for
+
+    prefix = "jamopad-test-"
 
     def setUp(self):
         if self.host not in (None, OPTIONS.host):
             self.skipTest(f"{self.host} host only")
-        self.dir = tempfile.mkdtemp(prefix="jamopad-test-")
-        os.chmod(self.dir, 0o777)
-
-    def tearDown(self):
-        for root, dirs, _ in os.walk(self.dir):
-            for d in dirs:
-                path = os.path.join(root, d)
-                if not os.path.islink(path):
-                    os.chmod(path, 0o755)
-        os.chmod(self.dir, 0o755)
-        shutil.rmtree(self.dir)
-
-    def fresh_directory(self):
-        self.tearDown()
-        self.setUp()
-
-    # Files --------------------------------------------------------------
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def put(self, name, data, mode=0o644):
-        path = self.path(name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-        os.chmod(path, mode)
-        return path
-
-    def get(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def listing(self):
-        """Every entry below the test directory, links and all."""
-        names = set()
-        for root, dirs, files in os.walk(self.dir):
-            for n in dirs + files:
-                names.add(os.path.relpath(os.path.join(root, n), self.dir))
-        return names
+        super().setUp()
 
     # Runs ---------------------------------------------------------------
 

@@ -24,6 +24,7 @@ import termios
 import unittest
 
 import font_reference as ref
+from program_test import DirectoryTest, Result
 from expected import COMPACT_SIZE, FILLED_SIZE, filled_font
 
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], jamopad=None, version=None,
@@ -48,53 +49,15 @@ def warning(text):
     return f"jamofont: warning: {text}\n"
 
 
-class Result:
-    def __init__(self, status, out, err):
-        self.status, self.out, self.err = status, out, err
-
-    def __repr__(self):
-        return f"status {self.status}, out {self.out[:300]!r}, err {self.err!r}"
-
-
-class ProgramTest(unittest.TestCase):
+class ProgramTest(DirectoryTest):
     hosts = ("posix",)  # where a class runs; most of it checks what both hosts share
+
+    prefix = "jamofont-test-"
 
     def setUp(self):
         if OPTIONS.host not in self.hosts:
             self.skipTest(f"not on the {OPTIONS.host} host")
-        self.dir = tempfile.mkdtemp(prefix="jamofont-test-")
-        os.chmod(self.dir, 0o777)
-
-    def tearDown(self):
-        for root, dirs, _ in os.walk(self.dir):
-            for d in dirs:
-                os.chmod(os.path.join(root, d), 0o755)
-        shutil.rmtree(self.dir)
-
-    def fresh_directory(self):
-        self.tearDown()
-        self.setUp()
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def put(self, name, data, mode=0o644):
-        path = self.path(name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-        os.chmod(path, mode)
-
-    def get(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def listing(self):
-        names = set()
-        for root, dirs, files in os.walk(self.dir):
-            for n in dirs + files:
-                names.add(os.path.relpath(os.path.join(root, n), self.dir))
-        return names
+        super().setUp()
 
     def run_program(self, *args, user=None, file_size_limit=None, env=None, wide=False):
         """`wide` runs the program through the launcher, which takes "\\uXXXX"
