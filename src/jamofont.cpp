@@ -6,6 +6,8 @@
 // status 1; a usage error is a message, the usage, and status 2.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
@@ -79,7 +81,16 @@ struct Options {
 void say(std::string_view line)
 {
     // A warning that could not be shown changes nothing about the run.
-    host::write_standard_error(std::string(line) + "\n");
+    // Without the heap where the line fits, so that running out of memory
+    // can be told.
+    std::array<char, host::max_text_size> text;
+    if (line.size() >= text.size()) {
+        host::write_standard_error(std::string(line) + "\n");
+        return;
+    }
+    std::copy(line.begin(), line.end(), text.begin());
+    text[line.size()] = '\n';
+    host::write_standard_error(std::string_view(text.data(), line.size() + 1));
 }
 
 // "FONT: the set-leading cells of sets 0, 3 are not empty", and the pronoun for them.
@@ -263,7 +274,8 @@ std::string parser_message(std::string message)
     return message;
 }
 
-int run(int argc, char** argv)
+// Throws a UsageError or a Failure, or what the parser and the heap throw.
+int parse_and_run(int argc, char** argv)
 {
     CLI::App app("Show an 8x4x4 Hangul bitmap font, compose Hangul text with it, and export "
                  "it to the formats other programs read.",
@@ -321,30 +333,36 @@ int run(int argc, char** argv)
     app.footer("Without -o, sheet and text draw in the terminal. 'jamofont COMMAND --help' "
                "tells more of each; the manual is jamofont(1).");
 
+    // Such an argument stands for text that was never typed.
+    if (!host::arguments_are_unicode())
+        throw UsageError{"an argument is not valid Unicode (an unpaired surrogate)"};
     try {
-        // Such an argument stands for text that was never typed.
-        if (!host::arguments_are_unicode())
-            throw UsageError{"an argument is not valid Unicode (an unpaired surrogate)"};
-        try {
-            app.parse(argc, argv);
-        } catch (const CLI::CallForHelp&) {
-            std::string help = app.help();
-            if (!help.ends_with('\n')) help += '\n';
-            return host::write_standard_output(help) ? 0 : 1;
-        } catch (const CLI::CallForVersion& version) {
-            return host::write_standard_output(std::string(version.what()) + "\n") ? 0 : 1;
-        } catch (const CLI::ParseError& error) {
-            throw UsageError{parser_message(error.what())};
-        }
-        if (sheet.parsed())
-            run_sheet(options);
-        else if (text.parsed())
-            run_text(options);
-        else if (export_command.parsed())
-            run_export(options);
-        else
-            throw UsageError{"a command is needed: sheet, text or export"};
-        return 0;
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::string help = app.help();
+        if (!help.ends_with('\n')) help += '\n';
+        return host::write_standard_output(help) ? 0 : 1;
+    } catch (const CLI::CallForVersion& version) {
+        return host::write_standard_output(std::string(version.what()) + "\n") ? 0 : 1;
+    } catch (const CLI::ParseError& error) {
+        throw UsageError{parser_message(error.what())};
+    }
+    if (sheet.parsed())
+        run_sheet(options);
+    else if (text.parsed())
+        run_text(options);
+    else if (export_command.parsed())
+        run_export(options);
+    else
+        throw UsageError{"a command is needed: sheet, text or export"};
+    return 0;
+}
+
+// Setting the parser up takes memory too, so it is inside the handlers.
+int run(int argc, char** argv)
+{
+    try {
+        return parse_and_run(argc, argv);
     } catch (const UsageError& error) {
         host::write_standard_error("jamofont: " + error.message + "\n" + usage_lines());
         return 2;

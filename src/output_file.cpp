@@ -7,13 +7,20 @@
 namespace output_file {
 namespace {
 
-// The temporary file, if any, goes with every failure.
 bool fail(std::string& error, const std::string& message)
 {
-    host::discard_temporary();
     error = "jamofont: " + message;
     return false;
 }
+
+// The temporary file, if any, goes with every failure, the exceptions of
+// the producer and of the heap included; once moved it is no longer one.
+struct TemporaryFile {
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { host::discard_temporary(); }
+};
 
 }  // namespace
 
@@ -27,6 +34,7 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
     case host::TargetState::unreachable: return fail(error, "can't write " + path);
     }
     // Beside the file that receives the result, not beside a link to it.
+    const TemporaryFile temporary;
     if (!host::create_temporary())
         return fail(error, "can't create a temporary file beside " +
                                std::string(host::receiving_file()));
