@@ -1,27 +1,37 @@
 #!/usr/bin/env python3
-"""Fails, and kills, the built jamopad at every system call of its own work.
+"""Fails, and kills, the built jamopad or jamofont at every system call of its own work.
 
-For each scenario (a fresh conversion, one that replaces an old target, and
-one in place) a clean run under strace lists the calls the program makes
-once the C library has started it.  Each of those calls is then, in a fresh
-directory of its own, made to fail (strace -e inject=NAME:error=ERRNO:when=N)
-and, in another, made the point where the process is killed
-(signal=KILL:when=N).  `when=N` counts the calls of one name from the start
-of the process, so N is the call's ordinal among the calls of its name in
-the whole clean trace, start-up included.
+For each scenario of the program (told by its file name: jamopad converts
+afresh, over an old target and in place; jamofont exports a BDF afresh and
+over an old one, and a font in place) a clean run under strace lists the
+calls the program makes once the C library and, for jamofont, the C++
+runtime have started it.  Each of those calls is then, in a fresh directory
+of its own, made to fail (strace -e inject=NAME:error=ERRNO:when=N) and, in
+another, made the point where the process is killed (signal=KILL:when=N).
+`when=N` counts the calls of one name from the start of the process, so N
+is the call's ordinal among the calls of its name in the whole clean trace,
+start-up included.  jamofont's own work makes no allocator call (the heap
+its start-up made serves it), so one more scenario runs it with every
+allocation its own mmap (GLIBC_TUNABLES) and, from each of those in turn,
+lets memory run out: that mmap and every later one fail with ENOMEM and the
+heap can't grow.
 
 After every run the directory is checked:
 - status 0: the target is complete and correct, with the mode, ACL and user
   attributes of the old one, the source untouched, no temporary file left,
   and the fault was one the program may pass over;
-- status 1 with the message that the new font is in place but may not be on
+- status 1 with the message that the new file is in place but may not be on
   disk yet: as for status 0, and the fault came after the move;
-- status 1 otherwise: exactly one "Fatal error: " message, the source and
-  any old target byte for byte as before, with their modes and attributes,
-  the directory listing exactly as before;
+- status 1 otherwise: exactly one of the program's messages (for memory
+  that ran out, "out of memory"), the source and any old target byte for
+  byte as before, with their modes and attributes, the directory listing
+  exactly as before;
 - killed: the source holds its old bytes, the target its old bytes or all
   the new ones, and whatever else is there is a temporary file.
-A run whose injection strace did not make is a failure too.
+A run whose injection strace did not make, or made at another call, is a
+failure too.  In a sanitized build the sanitizer's own calls (its allocator,
+its probes; told by their stack, strace -k) are only killed, never failed:
+their failure ends in the sanitizer's report, not in the program's code.
 """
 import argparse
 import concurrent.futures
@@ -37,6 +47,9 @@ import tempfile
 
 from expected import COMPACT_SIZE, announce, file_messages, filled_font, not_on_disk
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(HERE, "..", "samples", "unijamo.hfn")
+DIGESTS = os.path.join(HERE, "export_digests.txt")
 
 # The write family fails for want of room; every other call with EIO.
 NO_SPACE_CALLS = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "fsync", "fdatasync"}
@@ -50,18 +63,33 @@ NO_SPACE_CALLS = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "fsync",
 MAY_BE_IGNORED = {"exit_group", "exit", "getpid", "geteuid", "getegid", "fchown",
                   "rt_sigaction"}
 
+# The calls that give the allocator memory; the memory scenario fails them
+# all from one of them on.  The kernel never fails brk with an error (it
+# leaves the break where it was), so brk returns 0 instead, which the C
+# library takes as that.
+ALLOCATOR_CALLS = {"mmap": "error=ENOMEM", "mremap": "error=ENOMEM", "brk": "retval=0"}
+# Every allocation that reaches the kernel is its own mmap.
+EVERY_ALLOCATION_MAPPED = {"GLIBC_TUNABLES": "glibc.malloc.mmap_threshold=0"}
+OUT_OF_MEMORY = b"jamofont: out of memory\n"
+
 # What a replaced target keeps beyond its mode: its ACL and user attributes.
 ACL = "system.posix_acl_access"
 
 TEMPORARY = re.compile(r"\.jamopad-[0-9]+-[0-9]+\.tmp\Z")
 SYSCALL_LINE = re.compile(r"(?:[0-9]+ +)?([a-z_][a-z0-9_]*)\((.*)")
 KILLED_LINE = re.compile(r"(?:[0-9]+ +)?\+\+\+ killed by SIGKILL")
+STACK_LINE = re.compile(r" > (.*)")
+SANITIZER_FRAME = re.compile(r"[( ]__(?:sanitizer|asan|ubsan|lsan)::")
 UMASK = 0o022
 
 
 def compact_font(label):
     """A deterministic 11,008-byte font, its own for each label."""
     return hashlib.shake_256(f"jamopad fault injection {label}".encode()).digest(COMPACT_SIZE)
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()
 
 
 def carried_attributes(path):
@@ -75,19 +103,29 @@ def carried_attributes(path):
 
 
 class Scenario:
-    def __init__(self, name, argument, source, target, files):
-        self.name, self.argument = name, argument
-        self.source, self.target = source, target
+    """One command line of a program, the directory it runs in, and what it
+    must leave there."""
+
+    def __init__(self, name, arguments, files, target, expected_digest, out, messages,
+                 not_on_disk, environment=None, memory=False):
+        self.name, self.arguments = name, arguments
+        self.target = target
         # name -> (bytes, mode, attributes), the directory before the run
         self.files = files
-        self.expected = filled_font(files[source][0])
+        self.expected_digest = expected_digest  # SHA-256 of the new target
         if target in files:
             self.expected_mode, self.expected_attributes = files[target][1:]
         else:
             self.expected_mode, self.expected_attributes = 0o666 & ~UMASK, {}
-        self.announce = announce(source, target).encode()
-        self.messages = {text.encode() for text in file_messages(source, target)}
-        self.not_on_disk = not_on_disk(target).encode()
+        self.out = out  # all that goes to standard output
+        self.messages = messages  # the refusals and failures it may end in
+        self.not_on_disk = not_on_disk
+        self.environment = environment or {}
+        # Only memory running out, from each allocator call in turn.
+        self.memory = memory
+
+    def is_new_target(self, data):
+        return data is not None and digest(data) == self.expected_digest
 
     def populate(self, directory):
         os.mkdir(directory)
@@ -117,29 +155,113 @@ def target_attributes(work):
     return attributes
 
 
-def scenarios(work):
+def jamopad_scenario(name, argument, source, target, files):
+    return Scenario(name, [argument], files, target, digest(filled_font(files[source][0])),
+                    announce(source, target).encode(),
+                    {text.encode() for text in file_messages(source, target)},
+                    not_on_disk(target).encode())
+
+
+def jamopad_scenarios(work):
     old_target = filled_font(compact_font("old target"))
     return [
-        Scenario("fresh", "FONT", "FONT.hfn", "FONT.fnt",
-                 {"FONT.hfn": (compact_font("fresh"), 0o644, {})}),
-        Scenario("replace", "FONT", "FONT.hfn", "FONT.fnt",
-                 {"FONT.hfn": (compact_font("replace"), 0o644, {}),
-                  "FONT.fnt": (old_target, 0o640, target_attributes(work))}),
-        Scenario("in-place", "FONT.fnt", "FONT.fnt", "FONT.fnt",
-                 {"FONT.fnt": (compact_font("in place"), 0o644, {})}),
+        jamopad_scenario("fresh", "FONT", "FONT.hfn", "FONT.fnt",
+                         {"FONT.hfn": (compact_font("fresh"), 0o644, {})}),
+        jamopad_scenario("replace", "FONT", "FONT.hfn", "FONT.fnt",
+                         {"FONT.hfn": (compact_font("replace"), 0o644, {}),
+                          "FONT.fnt": (old_target, 0o640, target_attributes(work))}),
+        jamopad_scenario("in-place", "FONT.fnt", "FONT.fnt", "FONT.fnt",
+                         {"FONT.fnt": (compact_font("in place"), 0o644, {})}),
     ]
+
+
+def jamofont_messages(source, target):
+    """Every refusal or failure an export can end in once the command line is read."""
+    return {text.encode() for text in [
+        f"jamofont: {source}: can't open it\n",
+        f"jamofont: {source}: can't read it\n",
+        f"jamofont: {target} is read-only\n",
+        f"jamofont: {target} is not a regular file\n",
+        f"jamofont: can't create a temporary file beside {target}\n",
+        f"jamofont: can't write {target}\n",
+        f"jamofont: can't replace {target}\n"]}
+
+
+def jamofont_scenario(name, arguments, source, target, files, expected_digest, **more):
+    return Scenario(name, arguments, files, target, expected_digest, b"",
+                    jamofont_messages(source, target),
+                    f"jamofont: the new file {target} is in place but may not be on disk yet\n"
+                    .encode(), **more)
+
+
+def recorded_digest(name):
+    """The sample's export as tests/export_digests.txt has it."""
+    with open(DIGESTS) as f:
+        for line in f:
+            if not line.startswith("#") and line.split()[1:] == [name]:
+                return line.split()[0]
+    raise LookupError(f"no digest of {name} in {DIGESTS}")
+
+
+def jamofont_scenarios(work):
+    with open(SAMPLE, "rb") as f:
+        sample = f.read()
+    bdf = recorded_digest("unijamo.bdf")
+    # Not an export of this font, so that a kept old target tells.
+    old_bdf = b"STARTFONT 2.1\nCOMMENT an older export, kept whole\nCHARS 0\nENDFONT\n"
+    compact = compact_font("jamofont in place")
+    in_place = (["export", "F.fnt", "-o", "F.fnt", "--format", "fnt"], "F.fnt", "F.fnt",
+                {"F.fnt": (compact, 0o644, {})}, digest(filled_font(compact)))
+    return [
+        jamofont_scenario("fresh", ["export", "F.hfn", "-o", "OUT.bdf"], "F.hfn", "OUT.bdf",
+                          {"F.hfn": (sample, 0o644, {})}, bdf),
+        jamofont_scenario("replace", ["export", "F.hfn", "-o", "OUT.bdf"], "F.hfn", "OUT.bdf",
+                          {"F.hfn": (sample, 0o644, {}),
+                           "OUT.bdf": (old_bdf, 0o640, target_attributes(work))}, bdf),
+        jamofont_scenario("in-place", *in_place),
+        # The in-place export allocates its result while the temporary file is open.
+        jamofont_scenario("in-place-memory", *in_place, environment=EVERY_ALLOCATION_MAPPED,
+                          memory=True),
+    ]
+
+
+PROGRAMS = {"jamopad": jamopad_scenarios, "jamofont": jamofont_scenarios}
 
 
 class Call:
     """One system call of a trace: its name, ordinal among the calls of that
-    name from the start of the process, and its line."""
+    name from the start of the process, and its line; with strace -k, whether
+    the sanitizer's runtime made it."""
 
     def __init__(self, name, ordinal, text):
         self.name, self.ordinal, self.text = name, ordinal, text
+        self.sanitizer = False
+
+    def shape(self, text=None):
+        """The call and what it works on (its first argument, or the path
+        after AT_FDCWD): the same in every run, whatever the call gave back."""
+        head = re.match(r"[a-z0-9_]+\((?:AT_FDCWD, )?[^,)]*", text or self.text).group(0)
+        return normal(head)
+
+    def same_as(self, other):
+        return (self.name, self.ordinal, self.shape()) == \
+            (other.name, other.ordinal, other.shape())
+
+    def ended(self, other):
+        """Whether this call, the last of a killed process, is `other`: what
+        it works on, as far as strace shows it at entry, is what `other` did."""
+        given = self.shape(self.text.split(" <unfinished", 1)[0])
+        return (self.name, self.ordinal) == (other.name, other.ordinal) and \
+            other.shape().startswith(given)
 
     def __str__(self):
         shown = self.text if len(self.text) <= 90 else self.text[:87] + "..."
         return f"{self.name}#{self.ordinal} [{shown}]"
+
+
+def normal(text):
+    """Numbers and addresses (pids, for one) left out."""
+    return re.sub(r"[0-9]+", "N", re.sub(r"0x[0-9a-f]+", "0xN", text))
 
 
 def parse_trace(log):
@@ -150,6 +272,11 @@ def parse_trace(log):
             line = line.rstrip("\n")
             if KILLED_LINE.match(line):
                 killed = True
+                continue
+            frame = STACK_LINE.match(line)
+            if frame:
+                if calls and SANITIZER_FRAME.search(frame.group(1)):
+                    calls[-1].sanitizer = True
                 continue
             match = SYSCALL_LINE.match(line)
             if not match:
@@ -171,18 +298,21 @@ def own_work(calls):
 
 
 class Run:
-    def __init__(self, scenario, call, kind, directory, log):
-        self.scenario, self.call, self.kind = scenario, call, kind  # kind: clean, error, kill
+    def __init__(self, scenario, call, kind, directory, log, memory_from=None):
+        # kind: clean, error, kill, or memory (that runs out from the call on)
+        self.scenario, self.call, self.kind = scenario, call, kind
         self.directory, self.log = directory, log
         self.errno = None
         if kind == "error":
             self.errno = "ENOSPC" if call.name in NO_SPACE_CALLS else "EIO"
+        # For memory: each allocator call's ordinal at the call, {name: N}.
+        self.memory_from = memory_from
         self.problems = []
         self.lost_data = False
 
     def label(self):
-        what = {"clean": "clean run", "kill": "killed at",
-                "error": f"{self.errno} at"}[self.kind]
+        what = {"clean": "clean run", "kill": "killed at", "error": f"{self.errno} at",
+                "memory": "memory out from"}[self.kind]
         return f"{self.scenario.name}: {what} {self.call}" if self.call else \
                f"{self.scenario.name}: {what}"
 
@@ -206,11 +336,16 @@ def read(directory, name):
 
 def strace_command(options, run):
     command = [options.strace, "-f", "-qq", "-o", run.log]
-    if run.kind == "error":
+    if run.kind == "clean":
+        command += ["-k"]  # the stacks tell the sanitizer's calls
+    elif run.kind == "error":
         command += ["-e", f"inject={run.call.name}:error={run.errno}:when={run.call.ordinal}"]
     elif run.kind == "kill":
         command += ["-e", f"inject={run.call.name}:signal=KILL:when={run.call.ordinal}"]
-    return command + [options.program, run.scenario.argument]
+    else:
+        for name, ordinal in run.memory_from.items():
+            command += ["-e", f"inject={name}:{ALLOCATOR_CALLS[name]}:when={ordinal}+"]
+    return command + [options.program] + run.scenario.arguments
 
 
 def execute(options, run):
@@ -219,6 +354,7 @@ def execute(options, run):
     before = listing(run.directory)
     try:
         done = subprocess.run(strace_command(options, run), cwd=run.directory,
+                              env={**os.environ, **scenario.environment},
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=120)
     except subprocess.TimeoutExpired:
@@ -253,18 +389,18 @@ def check_injection(run, status, killed):
             run.problem("the clean run was tampered with")
         return
     target = run.call
-    if run.kind == "error":
+    if run.kind in ("error", "memory"):
         hits = [c for c in run.calls if c.text.endswith("(INJECTED)")]
         if not hits:
             run.problem("the fault was not injected (strace did not hit the call)")
-        elif len(hits) > 1 or (hits[0].name, hits[0].ordinal) != (target.name, target.ordinal):
-            run.problem("the fault was injected elsewhere: " + ", ".join(map(str, hits)))
+        elif not hits[0].same_as(target) or (len(hits) > 1 if run.kind == "error" else
+                                             any(c.name not in ALLOCATOR_CALLS for c in hits)):
+            run.problem("the fault was injected elsewhere: " + ", ".join(map(str, hits[:4])))
     else:
         if not killed:
             run.problem(f"the process was not killed (status {status}; "
                         "strace did not hit the call)")
-        elif not run.calls or (run.calls[-1].name, run.calls[-1].ordinal) != \
-                (target.name, target.ordinal):
+        elif not run.calls or not run.calls[-1].ended(target):
             last = run.calls[-1] if run.calls else "nothing"
             run.problem(f"the process was killed elsewhere, after {last}")
 
@@ -320,7 +456,7 @@ def check_new_target(run, before):
     now, mode = read(run.directory, scenario.target)
     if now is None:
         run.problem(f"status {run.status} but no {scenario.target}", lost=True)
-    elif now != scenario.expected:
+    elif not scenario.is_new_target(now):
         run.problem(f"status {run.status} but {scenario.target} is wrong ({len(now)} bytes)",
                     lost=True)
     elif mode != scenario.expected_mode:
@@ -335,11 +471,11 @@ def check_new_target(run, before):
 
 def check_success(run, before, out, err):
     scenario = run.scenario
-    if run.kind == "error" and not fault_may_be_ignored(run):
+    if run.kind == "error" and not fault_may_be_ignored(run) or run.kind == "memory":
         run.problem("the fault was passed over: status 0")
     if err:
         run.problem(f"status 0 with stderr {err!r}")
-    if out != scenario.announce and not (announce_write_failed(run) and out == b""):
+    if out != scenario.out and not (announce_write_failed(run) and out == b""):
         run.problem(f"stdout {out!r}")
     check_new_target(run, before)
 
@@ -352,7 +488,7 @@ def check_in_place(run, before, out):
         run.problem("the clean run could not sync the directory")
     elif not moved or not failed or failed[0] < moved[0]:
         run.problem("the new font is said to be in place, but the fault came before the move")
-    if out != run.scenario.announce and not (announce_write_failed(run) and out == b""):
+    if out != run.scenario.out and not (announce_write_failed(run) and out == b""):
         run.problem(f"stdout {out!r}")
     check_new_target(run, before)
 
@@ -361,9 +497,9 @@ def check_failure(run, before, out, err):
     scenario = run.scenario
     if run.kind == "clean":
         run.problem(f"the clean run failed: {err!r}")
-    if err not in scenario.messages:
+    if err not in ({OUT_OF_MEMORY} if run.kind == "memory" else scenario.messages):
         run.problem(f"stderr is not one fatal-error message: {err!r}")
-    if out != scenario.announce and not (announce_write_failed(run) and out == b""):
+    if out != scenario.out and not (announce_write_failed(run) and out == b""):
         run.problem(f"stdout {out!r}")
     check_sources(run)
     check_old_target(run)
@@ -379,7 +515,7 @@ def check_kill(run, before):
     check_sources(run)
     now, _ = read(run.directory, scenario.target)
     old = scenario.files.get(scenario.target, (None,))[0]
-    if now != old and now != scenario.expected:
+    if now != old and not scenario.is_new_target(now):
         if now is None:
             run.problem(f"{scenario.target} is gone", lost=True)
         else:
@@ -395,49 +531,78 @@ def check_kill(run, before):
         run.problem(f"not temporary files, left after the kill: {strays}")
 
 
+def memory_faults(calls, own):
+    """For each allocator call of the program's own, what runs out there:
+    every allocator call's ordinal from that call on."""
+    faults, counts = [], dict.fromkeys(ALLOCATOR_CALLS, 0)
+    start = len(calls) - len(own)
+    for i, call in enumerate(calls):
+        if i >= start and call.name in ALLOCATOR_CALLS and not call.sanitizer:
+            faults.append((call, {name: n + 1 for name, n in counts.items()}))
+        if call.name in counts:
+            counts[call.name] += 1
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
+    parser.add_argument("--program", required=True,
+                        help="the built jamopad or jamofont, told by its name")
     parser.add_argument("--strace", default=shutil.which("strace") or "strace")
     parser.add_argument("--jobs", type=int, default=min(32, os.cpu_count() or 4))
     parser.add_argument("--keep", action="store_true",
                         help="keep the run directories and strace logs")
     options = parser.parse_args()
     options.program = os.path.abspath(options.program)
+    program = os.path.splitext(os.path.basename(options.program))[0]
+    if program not in PROGRAMS:
+        parser.error(f"--program: not {' or '.join(PROGRAMS)}: {options.program}")
     os.umask(UMASK)  # before any thread; every run inherits it
 
-    work = tempfile.mkdtemp(prefix="jamopad-fault-")
+    work = tempfile.mkdtemp(prefix=f"{program}-fault-")
     passed = failed = injected = lost = 0
     try:
         os.mkdir(os.path.join(work, "logs"))
         serial = iter(range(1, 1 << 30))
 
-        def new_run(scenario, call, kind):
+        def new_run(scenario, call, kind, memory_from=None):
             n = next(serial)
             tag = f"{scenario.name}-{n:04d}-{kind}"
             return Run(scenario, call, kind, os.path.join(work, tag),
-                       os.path.join(work, "logs", tag + ".log"))
+                       os.path.join(work, "logs", tag + ".log"), memory_from)
 
         # The clean runs: they must succeed, and they list the calls.
         faults = []
-        all_scenarios = scenarios(work)
+        all_scenarios = PROGRAMS[program](work)
         with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
             cleans = list(pool.map(lambda s: execute(options, new_run(s, None, "clean")),
                                    all_scenarios))
         for clean in cleans:
             calls = own_work(getattr(clean, "calls", []))
             if calls is None:
-                clean.problem("no write to standard output in the trace")
+                clean.problem("the trace shows none of the program's own work")
             if clean.problems:
                 failed += 1
                 print(f"FAIL {clean.label()}: {'; '.join(clean.problems)}")
                 continue
             passed += 1
-            print(f"{clean.scenario.name}: {len(calls)} calls of its own work: "
+            scenario = clean.scenario
+            sanitizer = sum(c.sanitizer for c in calls)
+            if scenario.memory:
+                memory = memory_faults(clean.calls, calls)
+                print(f"{scenario.name}: {len(calls)} calls of its own work, memory runs out "
+                      f"from each of its {len(memory)} allocator calls"
+                      + (f" ({sanitizer} calls the sanitizer's, left alone)" if sanitizer else ""))
+                faults += [(scenario, call, "memory", at) for call, at in memory]
+                continue
+            print(f"{scenario.name}: {len(calls)} calls of its own work: "
                   + " ".join(c.name for c in calls))
+            if sanitizer:
+                print(f"{scenario.name}: {sanitizer} of them the sanitizer's, only killed")
             for call in calls:
-                faults.append((clean.scenario, call, "error"))
-                faults.append((clean.scenario, call, "kill"))
+                if not call.sanitizer:
+                    faults.append((scenario, call, "error"))
+                faults.append((scenario, call, "kill"))
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
             results = list(pool.map(lambda f: execute(options, new_run(*f)), faults))
