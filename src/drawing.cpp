@@ -112,8 +112,9 @@ Layout sheet_layout(const font_file::Font& font)
             if (filled) row.push_back({composition::Glyph{}, true});
             for (const auto& cell : group[s]) row.push_back({cell, false});
             layout.rows.push_back(std::move(row));
-            layout.gap_before_row.push_back(s > 0 ? sheet_cell_gap
-                                            : first_group ? 0 : sheet_group_gap);
+            layout.gap_before_row.push_back(s > 0         ? sheet_set_gap
+                                            : first_group ? 0
+                                                          : sheet_group_gap);
         }
     };
     add_group(font.glyphs.initial_consonants, true);

@@ -25,8 +25,10 @@ struct Layout {
     std::size_t margin;    // blank pixels around an image (not in the terminal)
 };
 
-// The sheet's spacing, in font pixels.
-inline constexpr std::size_t sheet_cell_gap = 2, sheet_group_gap = 8, sheet_margin = 8;
+// The sheet's spacing, in font pixels.  Sets lie further apart than the
+// bands of one wrapped set, and groups further still.
+inline constexpr std::size_t sheet_cell_gap = 2, sheet_set_gap = 6, sheet_group_gap = 12;
+inline constexpr std::size_t sheet_margin = 8;
 // Text's: cells touch, as the font's designer meant them to.
 inline constexpr std::size_t text_margin = 4;
 

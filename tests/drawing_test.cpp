@@ -188,7 +188,7 @@ TEST(Sheet, OneRowPerSetGroupsApartLeadingCellsShaded)
             EXPECT_EQ(layout.rows[r][0].shaded, filled) << r;
             EXPECT_EQ(layout.gap_before_row[r], r == 0                 ? 0
                                                 : r == 8 || r == 12 ? drawing::sheet_group_gap
-                                                                    : drawing::sheet_cell_gap);
+                                                                    : drawing::sheet_set_gap);
         }
         EXPECT_EQ(layout.rows[10][20 + filled].glyph, patterned(7));
     }

@@ -106,7 +106,7 @@ def rows_of(cell):
 # A picture is a list of strings, one a pixel row: ' ' paper, '#' ink,
 # '~' a shaded cell (a filled font's set-leading cell).
 
-SHEET_GAP, SHEET_GROUP_GAP, SHEET_MARGIN = 2, 8, 8
+SHEET_GAP, SHEET_SET_GAP, SHEET_GROUP_GAP, SHEET_MARGIN = 2, 6, 12, 8
 TEXT_MARGIN = 4
 
 
@@ -124,7 +124,7 @@ def sheet_rows(compact, filled):
     for g, group in enumerate(Font(compact).groups):
         for s, cells in enumerate(group):
             rows.append(([SHADED] if filled else []) + [cell_dots(c) for c in cells])
-            gaps.append(SHEET_GAP if s else (SHEET_GROUP_GAP if g else 0))
+            gaps.append(SHEET_SET_GAP if s else (SHEET_GROUP_GAP if g else 0))
     return rows, gaps, SHEET_GAP
 
 
