@@ -15,9 +15,9 @@ SAMPLE = os.path.join(ROOT, "samples", "unijamo.hfn")
 LAYOUT = os.path.join(ROOT, "src", "font_layout.hpp")
 UNIFONT = "/usr/share/unifont/unifont.hex"
 
-spec = importlib.util.spec_from_file_location("make_unijamo", SCRIPT)
-make_unijamo = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_unijamo)
+script_module = importlib.util.spec_from_file_location("make_unijamo", SCRIPT)
+make_unijamo = importlib.util.module_from_spec(script_module)
+script_module.loader.exec_module(make_unijamo)
 
 
 class SampleFont(unittest.TestCase):
