@@ -228,14 +228,4 @@ std::vector<std::byte> font_bytes(const font_file::Font& font, Format format)
     return bytes;
 }
 
-std::vector<std::byte> bdf_bytes(const font_file::Font& font)
-{
-    return font_bytes(font, Format::bdf);
-}
-
-std::vector<std::byte> hex_bytes(const font_file::Font& font)
-{
-    return font_bytes(font, Format::hex);
-}
-
 }  // namespace font_export

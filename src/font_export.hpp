@@ -32,7 +32,5 @@ bool write_font(const font_file::Font& font, Format format, const PieceWriter& w
 
 // The same bytes, all together.
 std::vector<std::byte> font_bytes(const font_file::Font& font, Format format);
-std::vector<std::byte> bdf_bytes(const font_file::Font& font);
-std::vector<std::byte> hex_bytes(const font_file::Font& font);
 
 }  // namespace font_export

@@ -81,7 +81,7 @@ TEST(FontExport, FormatsAreNamedByTheirExtensions)
 TEST(FontExport, HexHoldsEveryGlyphInOrder)
 {
     const font_file::Font font = test_fonts::identity_font();
-    const std::string hex = text_of(font_export::hex_bytes(font));
+    const std::string hex = text_of(font_export::font_bytes(font, Format::hex));
     const std::vector<std::string> lines = lines_of(hex);
     const std::vector<char32_t> points = exported_code_points();
     ASSERT_EQ(lines.size(), 11240u);
@@ -127,7 +127,7 @@ std::string bdf_record(char32_t code_point, const std::string& digits)
 TEST(FontExport, BdfHasTheHeaderAndARecordForEveryGlyph)
 {
     const font_file::Font font = test_fonts::identity_font();
-    const std::string bdf = text_of(font_export::bdf_bytes(font));
+    const std::string bdf = text_of(font_export::font_bytes(font, Format::bdf));
     const std::string header =
         "STARTFONT 2.1\n"
         "FONT -jamofont-Hangul 8x4x4-Medium-R-Normal--16-160-75-75-C-160-ISO10646-1\n"
@@ -156,7 +156,7 @@ TEST(FontExport, BdfHasTheHeaderAndARecordForEveryGlyph)
     ASSERT_EQ(bdf.substr(0, header.size()), header);
 
     // The records follow in order, each the composed glyph, and nothing else.
-    const std::string hex = text_of(font_export::hex_bytes(font));
+    const std::string hex = text_of(font_export::font_bytes(font, Format::hex));
     const std::vector<char32_t> points = exported_code_points();
     std::size_t at = header.size();
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -174,7 +174,8 @@ TEST(FontExport, BdfHasTheHeaderAndARecordForEveryGlyph)
 
 TEST(FontExport, RecordsOfTheHighestCodePointsAreExact)
 {
-    const std::string bdf = text_of(font_export::bdf_bytes(test_fonts::identity_font()));
+    const std::string bdf =
+        text_of(font_export::font_bytes(test_fonts::identity_font(), Format::bdf));
     EXPECT_NE(bdf.find("STARTCHAR uniD7A3\n"
                        "ENCODING 55203\n"
                        "SWIDTH 960 0\n"
@@ -196,8 +197,8 @@ TEST(FontExport, PiecesMakeTheSameBytes)
         Format format;
         std::vector<std::byte> whole;
     } cases[] = {
-        {Format::bdf, font_export::bdf_bytes(font)},
-        {Format::hex, font_export::hex_bytes(font)},
+        {Format::bdf, font_export::font_bytes(font, Format::bdf)},
+        {Format::hex, font_export::font_bytes(font, Format::hex)},
         {Format::compact, font_file::arrangement_bytes(font, font_file::Arrangement::compact)},
         {Format::filled, font_file::arrangement_bytes(font, font_file::Arrangement::filled)},
     };
