@@ -16,7 +16,7 @@ import subprocess
 import sys
 import unittest
 
-from program_test import DirectoryTest, Result
+from program_test import DirectoryTest, Result, program_arguments, take_program_options
 from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, NOT_UNICODE, USAGE, WILDCARDS,
                       WRONG_SIZE, announce, fatal, filled_font, not_on_disk, too_long)
 
@@ -708,21 +708,12 @@ class Win32Runtime(ProgramTest):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--host", choices=["posix", "win32"], default="posix")
-    parser.add_argument("--runner", action="append", default=[],
-                        help="a word of the command that runs the program (e.g. wine)")
+    parser = program_arguments()
     parser.add_argument("--check-linkage", action="store_true",
                         help="check that the program needs the C library alone")
-    parser.add_argument("--launcher",
-                        help="wide_launcher.exe, to pass what no Unix command line carries")
     options, rest = parser.parse_known_args()
-    OPTIONS.program = os.path.abspath(options.program)
-    OPTIONS.host = options.host
-    OPTIONS.runner = options.runner
+    take_program_options(options, OPTIONS)
     OPTIONS.check_linkage = options.check_linkage
-    OPTIONS.launcher = options.launcher and os.path.abspath(options.launcher)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -24,7 +24,7 @@ import termios
 import unittest
 
 import font_reference as ref
-from program_test import DirectoryTest, Result
+from program_test import DirectoryTest, Result, program_arguments, take_program_options
 from expected import COMPACT_SIZE, FILLED_SIZE, filled_font
 
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], jamopad=None, version=None,
@@ -674,29 +674,20 @@ class Win32Names(ProgramTest):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--host", choices=["posix", "win32"], default="posix")
-    parser.add_argument("--runner", action="append", default=[],
-                        help="a word of the command that runs the program (e.g. wine)")
+    parser = program_arguments()
     parser.add_argument("--jamopad", help="jamopad, whose filled fonts exports must equal")
     parser.add_argument("--version", dest="expected_version", default=None,
                         help="the version the program must print")
     parser.add_argument("--write-digests", action="store_true",
                         help="record the digests of this build's outputs, then check them")
-    parser.add_argument("--launcher",
-                        help="wide_launcher.exe, to pass what no Unix command line carries")
     parser.add_argument("--without", action="append", default=[],
                         help="a program (or pillow) that is not installed: its checks are skipped")
     options, rest = parser.parse_known_args()
-    OPTIONS.program = os.path.abspath(options.program)
-    OPTIONS.host = options.host
-    OPTIONS.runner = options.runner
+    take_program_options(options, OPTIONS)
     OPTIONS.jamopad = options.jamopad and os.path.abspath(options.jamopad)
     OPTIONS.version = options.expected_version
     OPTIONS.write_digests = options.write_digests
     OPTIONS.without = options.without
-    OPTIONS.launcher = options.launcher and os.path.abspath(options.launcher)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -1,9 +1,31 @@
 """What the black-box suites of both programs share: a fresh directory for
 every test, the files in it, and what a run of the program gave."""
+import argparse
 import os
 import shutil
 import tempfile
 import unittest
+
+
+def program_arguments():
+    """The options both suites take: the program, the host it is built for,
+    the command that runs it there, and the launcher for wide arguments."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--host", choices=["posix", "win32"], default="posix")
+    parser.add_argument("--runner", action="append", default=[],
+                        help="a word of the command that runs the program (e.g. wine)")
+    parser.add_argument("--launcher",
+                        help="wide_launcher.exe, to pass what no Unix command line carries")
+    return parser
+
+
+def take_program_options(options, into):
+    """Puts the options `program_arguments` parsed into the suite's own."""
+    into.program = os.path.abspath(options.program)
+    into.host = options.host
+    into.runner = options.runner
+    into.launcher = options.launcher and os.path.abspath(options.launcher)
 
 
 class Result:
