@@ -28,8 +28,8 @@ After every run the directory is checked:
   exactly as before;
 - killed: the source holds its old bytes, the target its old bytes or all
   the new ones, and whatever else is there is a temporary file.
-A run whose injection strace did not make, or made at another call, is a
-failure too.  In a sanitized build the sanitizer's own calls (its allocator,
+A run whose injection strace did not make, or made at another call, is
+made again, up to three times in all, and a failure if it misses every time.  In a sanitized build the sanitizer's own calls (its allocator,
 its probes; told by their stack, strace -k) are only killed, never failed:
 their failure ends in the sanitizer's report, not in the program's code.
 """
@@ -309,6 +309,7 @@ class Run:
         self.memory_from = memory_from
         self.problems = []
         self.lost_data = False
+        self.missed = False  # the fault did not land on its call
 
     def label(self):
         what = {"clean": "clean run", "kill": "killed at", "error": f"{self.errno} at",
@@ -392,17 +393,34 @@ def check_injection(run, status, killed):
     if run.kind in ("error", "memory"):
         hits = [c for c in run.calls if c.text.endswith("(INJECTED)")]
         if not hits:
+            run.missed = True
             run.problem("the fault was not injected (strace did not hit the call)")
         elif not hits[0].same_as(target) or (len(hits) > 1 if run.kind == "error" else
                                              any(c.name not in ALLOCATOR_CALLS for c in hits)):
+            run.missed = True
             run.problem("the fault was injected elsewhere: " + ", ".join(map(str, hits[:4])))
     else:
         if not killed:
+            run.missed = True
             run.problem(f"the process was not killed (status {status}; "
                         "strace did not hit the call)")
         elif not run.calls or not run.calls[-1].ended(target):
+            run.missed = True
             last = run.calls[-1] if run.calls else "nothing"
             run.problem(f"the process was killed elsewhere, after {last}")
+
+
+def until_hit(attempt, attempts=3):
+    """A sanitizer's start-up makes a number of calls of its own that varies
+    from run to run (it opens and reads /proc/self/maps as it sets up), so in
+    a sanitized build the N-th call of a name is not always the same call.  A run
+    whose fault missed its call proves nothing either way: it is made again,
+    and a miss every time is a failure."""
+    for _ in range(attempts):
+        run = attempt()
+        if not run.missed:
+            break
+    return run
 
 
 def fault_may_be_ignored(run):
@@ -605,7 +623,8 @@ def main():
                 faults.append((scenario, call, "kill"))
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
-            results = list(pool.map(lambda f: execute(options, new_run(*f)), faults))
+            results = list(pool.map(
+                lambda f: until_hit(lambda: execute(options, new_run(*f))), faults))
         for run in results:
             injected += 1
             if run.lost_data:
