@@ -1,4 +1,4 @@
-#include "composition.hpp"
+#include "jamofont/composition.hpp"
 
 #include <gtest/gtest.h>
 

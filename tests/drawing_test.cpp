@@ -1,4 +1,4 @@
-#include "drawing.hpp"
+#include "jamofont/drawing.hpp"
 
 #include <gtest/gtest.h>
 

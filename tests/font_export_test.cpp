@@ -1,4 +1,4 @@
-#include "font_export.hpp"
+#include "jamofont/font_export.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "composition.hpp"
+#include "jamofont/composition.hpp"
 #include "test_fonts.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "font_file.hpp"
+#include "jamofont/font_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "font_layout.hpp"
+#include "common/font_layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@ import unittest
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCRIPT = os.path.join(ROOT, "samples", "make_unijamo.py")
 SAMPLE = os.path.join(ROOT, "samples", "unijamo.hfn")
-LAYOUT = os.path.join(ROOT, "src", "font_layout.hpp")
+LAYOUT = os.path.join(ROOT, "src", "common", "font_layout.hpp")
 UNIFONT = "/usr/share/unifont/unifont.hex"
 
 script_module = importlib.util.spec_from_file_location("make_unijamo", SCRIPT)

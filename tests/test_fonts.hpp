@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "composition.hpp"
-#include "font_file.hpp"
+#include "jamofont/composition.hpp"
+#include "jamofont/font_file.hpp"
 
 namespace test_fonts {
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host.hpp"
+#include "common/host.hpp"
 
 namespace host {
 namespace {

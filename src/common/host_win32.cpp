@@ -10,7 +10,7 @@
 #include <cwchar>
 #include <string_view>
 
-#include "host.hpp"
+#include "common/host.hpp"
 
 // The runtime's own argument parser; no header declares it.
 struct StartupInfo {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "font_file.hpp"
-#include "font_layout.hpp"
+#include "jamofont/font_file.hpp"
+#include "common/font_layout.hpp"
 
 namespace composition {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "composition.hpp"
-#include "font_file.hpp"
+#include "jamofont/composition.hpp"
+#include "jamofont/font_file.hpp"
 
 namespace drawing {
 

@@ -1,4 +1,4 @@
-#include "font_export.hpp"
+#include "jamofont/font_export.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "composition.hpp"
+#include "jamofont/composition.hpp"
 
 namespace font_export {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "font_file.hpp"
+#include "jamofont/font_file.hpp"
 
 namespace font_export {
 

@@ -1,10 +1,10 @@
-#include "font_file.hpp"
+#include "jamofont/font_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "host.hpp"
+#include "common/host.hpp"
 
 namespace font_file {
 namespace {

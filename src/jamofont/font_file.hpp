@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "font_layout.hpp"
+#include "common/font_layout.hpp"
 
 namespace font_file {
 

@@ -19,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
-#include "composition.hpp"
-#include "drawing.hpp"
-#include "font_export.hpp"
-#include "font_file.hpp"
-#include "host.hpp"
-#include "output_file.hpp"
-#include "version.hpp"
+#include "jamofont/composition.hpp"
+#include "jamofont/drawing.hpp"
+#include "jamofont/font_export.hpp"
+#include "jamofont/font_file.hpp"
+#include "common/host.hpp"
+#include "jamofont/output_file.hpp"
+#include "version.hpp"  // generated
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "output_file.hpp"
+#include "jamofont/output_file.hpp"
 
 #include <array>
 
-#include "host.hpp"
+#include "common/host.hpp"
 
 namespace output_file {
 namespace {

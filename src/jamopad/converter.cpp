@@ -1,13 +1,13 @@
-#include "converter.hpp"
+#include "jamopad/converter.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "font_layout.hpp"
-#include "host.hpp"
-#include "path_parts.hpp"
+#include "common/font_layout.hpp"
+#include "common/host.hpp"
+#include "jamopad/path_parts.hpp"
 
 namespace converter {
 namespace {

@@ -1,5 +1,5 @@
-#include "converter.hpp"
-#include "host.hpp"
+#include "jamopad/converter.hpp"
+#include "common/host.hpp"
 
 int main(int argc, char** argv)
 {

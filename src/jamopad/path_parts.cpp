@@ -1,4 +1,4 @@
-#include "path_parts.hpp"
+#include "jamopad/path_parts.hpp"
 
 namespace path_parts {
 namespace {

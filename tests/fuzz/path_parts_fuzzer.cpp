@@ -1,6 +1,6 @@
 // Any argument at all, split and joined again: the parts stay within their
 // fields, agree with the flags, and give the argument back whenever they fit.
-#include "path_parts.hpp"
+#include "jamopad/path_parts.hpp"
 
 #include <cstddef>
 #include <cstdint>
