@@ -604,6 +604,32 @@ class HostileArguments(ProgramTest):
                     self.assertRun(result, 1, err=err)
                 self.assertEqual(self.listing(), {"FONT.hfn"})
 
+    @posix_only
+    def test_names_show_their_control_and_invisible_characters_escaped(self):
+        # The fixed words stay; in a name, what would act on the terminal,
+        # break the line or turn the text around is an escape, and so is
+        # each byte that is not UTF-8.  Everything else is as it was.
+        cases = [  # argument ("\udcXX" the byte XX), the source and target as announced
+            ("no\x1b]0;TITLE\x07file", "no\\x1B]0;TITLE\\x07file.hfn",
+             "no\\x1B]0;TITLE\\x07file.fnt"),
+            ("a\nb\tc\x7f", "a\\x0Ab\\x09c\\x7F.hfn", "a\\x0Ab\\x09c\\x7F.fnt"),
+            ("x\u202egnp", "x\\u202Egnp.hfn", "x\\u202Egnp.fnt"),
+            ("\u0085\udcff\u115f", "\\u0085\\xFF\\u115F.hfn", "\\u0085\\xFF\\u115F.fnt"),
+            ("글꼴\\e\u0301", "글꼴\\e\u0301.hfn", "글꼴\\e\u0301.fnt"),
+        ]
+        for seed, (arg, source, target) in enumerate(cases):
+            with self.subTest(arg=arg):
+                self.fresh_directory()
+                font = compact_font(seed)
+                self.put(arg + ".hfn", font)
+                self.assertConverted(self.run_program(arg), source, target, arg + ".fnt", font)
+        # A refusal that names the target.
+        self.fresh_directory()
+        self.put("x\u2066.hfn", compact_font())
+        self.put("x\u2066.fnt/inside", b"")
+        self.assertRun(self.run_program("x\u2066"), 1, announce("x\\u2066.hfn", "x\\u2066.fnt"),
+                       fatal("x\\u2066.fnt is not a regular file"))
+
     def test_a_source_in_a_link_loop_is_not_found(self):
         os.symlink("loop.hfn", self.path("loop.hfn"))
         self.assertRun(self.run_program("loop"), 1, announce("loop.hfn", "loop.fnt"), NOT_FOUND)

@@ -208,7 +208,24 @@ const TextCase text_cases[] = {
     {"\xe3\x84\xb1\xf0\x9f\x98\x80", U"??",
      {"no glyph for U+3131 '\xe3\x84\xb1'", "no glyph for U+1F600 '\xf0\x9f\x98\x80'"}},
     {"\xe2\x80\xae\xc2\x85\xf4\x8f\xbf\xbf", U"???",
-     {"no glyph for U+202E", "no glyph for U+0085", "no glyph for U+10FFFF '\xf4\x8f\xbf\xbf'"}},
+     {"no glyph for U+202E", "no glyph for U+0085", "no glyph for U+10FFFF"}},
+    // Named by number alone: what hides, combines with the quote before it,
+    // or changes direction (an Arabic letter mark, a combining acute, a tag,
+    // the Hangul filler, a no-break space, a variation selector, a joiner,
+    // an isolate, an enclosing and a spacing mark, a line separator, a
+    // noncharacter, an unassigned code point).  Shown: what stands alone
+    // (é, Hebrew and Arabic letters, a private-use character).
+    {"\xd8\x9c\xcc\x81\xf3\xa0\x81\x81\xe3\x85\xa4\xc2\xa0\xef\xb8\x8f\xe2\x80\x8d"
+     "\xe2\x81\xa6\xd2\x88\xe0\xa4\x83\xe2\x80\xa8\xef\xbf\xbf\xcd\xb8",
+     U"?????????????",
+     {"no glyph for U+061C", "no glyph for U+0301", "no glyph for U+E0041",
+      "no glyph for U+3164", "no glyph for U+00A0", "no glyph for U+FE0F",
+      "no glyph for U+200D", "no glyph for U+2066", "no glyph for U+0488",
+      "no glyph for U+0903", "no glyph for U+2028", "no glyph for U+FFFF",
+      "no glyph for U+0378"}},
+    {"\xc3\xa9\xd7\x90\xd8\xa7\xee\x80\x80", U"????",
+     {"no glyph for U+00E9 '\xc3\xa9'", "no glyph for U+05D0 '\xd7\x90'",
+      "no glyph for U+0627 '\xd8\xa7'", "no glyph for U+E000 '\xee\x80\x80'"}},
     // Conjoining jamo: L V T, L V, a syllable LV with T; stray ones alone.
     {"\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab", U"한", {}},
     {"\xe1\x84\x80\xe1\x85\xa1", U"가", {}},
@@ -219,8 +236,8 @@ const TextCase text_cases[] = {
     {"\xe1\x84\x80 \xe1\x85\xa1", U"\u1100 \u1161", {}},
     {"\xe1\x84\x80\n\xe1\x85\xa1", U"\u1100\n\u1161", {}},
     {"\xe1\x84\x93\xe1\x85\x9f\xe1\x85\xa0\xe1\x86\xa7", U"????",
-     {"no glyph for U+1113 '\xe1\x84\x93'", "no glyph for U+115F '\xe1\x85\x9f'",
-      "no glyph for U+1160 '\xe1\x85\xa0'", "no glyph for U+11A7 '\xe1\x86\xa7'"}},
+     {"no glyph for U+1113 '\xe1\x84\x93'", "no glyph for U+115F", "no glyph for U+1160",
+      "no glyph for U+11A7 '\xe1\x86\xa7'"}},
     // Malformed UTF-8: every byte that is not part of a well-formed sequence
     // is one unknown cell, and each such byte is named once.
     {"\xff\xfe\xff", U"???", {"invalid UTF-8 byte 0xFF", "invalid UTF-8 byte 0xFE"}},
@@ -232,9 +249,9 @@ const TextCase text_cases[] = {
      {"invalid UTF-8 byte 0xE0", "invalid UTF-8 byte 0x80", "invalid UTF-8 byte 0xAF"}},
     {"\xf0\x8f\xbf\xbf", U"????",  // overlong
      {"invalid UTF-8 byte 0xF0", "invalid UTF-8 byte 0x8F", "invalid UTF-8 byte 0xBF"}},
-    {"\xed\xa0\x80\xed\x9f\xbf", U"????",  // a surrogate, then the last before them
+    {"\xed\xa0\x80\xed\x9f\xbf", U"????",  // a surrogate, then the last code point before
      {"invalid UTF-8 byte 0xED", "invalid UTF-8 byte 0xA0", "invalid UTF-8 byte 0x80",
-      "no glyph for U+D7FF '\xed\x9f\xbf'"}},
+      "no glyph for U+D7FF"}},  // unassigned: by number alone
     {"\xf4\x90\x80\x80\xf5\x80", U"??????",  // beyond U+10FFFF
      {"invalid UTF-8 byte 0xF4", "invalid UTF-8 byte 0x90", "invalid UTF-8 byte 0x80",
       "invalid UTF-8 byte 0xF5"}},

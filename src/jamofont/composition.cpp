@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include "common/visible_text.hpp"
+
 namespace composition {
 namespace {
 
@@ -38,52 +40,8 @@ std::optional<std::size_t> final_of(char32_t c)
     return index ? std::optional(*index + 1) : std::nullopt;
 }
 
-// One decoded character, or one byte that is not part of any well-formed
-// UTF-8 sequence.
-struct Decoded {
-    char32_t character;
-    bool invalid;  // then `character` is the byte
-    std::size_t length;
-};
-
-bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
-{
-    return byte >= low && byte <= high;
-}
-
-// The well-formed sequences of the Unicode standard (its table of UTF-8
-// bit distributions): no overlong forms, no surrogates, nothing above
-// U+10FFFF.  Anything else is one invalid byte, and decoding goes on with
-// the next one.
-Decoded decode(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) {
-        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
-    };
-    const unsigned char lead = byte(0);
-    const Decoded bad{lead, true, 1};
-    if (lead < 0x80) return {lead, false, 1};
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (!continuation(byte(1))) return bad;
-        return {char32_t(lead & 0x1F) << 6 | (byte(1) & 0x3F), false, 2};
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        if (!continuation(byte(1), low, high) || !continuation(byte(2))) return bad;
-        return {char32_t(lead & 0x0F) << 12 | char32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F),
-                false, 3};
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-        if (!continuation(byte(1), low, high) || !continuation(byte(2)) ||
-            !continuation(byte(3)))
-            return bad;
-        return {char32_t(lead & 0x07) << 18 | char32_t(byte(1) & 0x3F) << 12 |
-                    char32_t(byte(2) & 0x3F) << 6 | (byte(3) & 0x3F),
-                false, 4};
-    }
-    return bad;
-}
+using visible_text::Decoded;
+using visible_text::decode;
 
 // At least `digits` uppercase hex digits.
 std::string hex_digits(unsigned value, int digits)
@@ -93,18 +51,12 @@ std::string hex_digits(unsigned value, int digits)
     return text.data();
 }
 
-// Characters that would move, hide or reorder the text around them in a
-// terminal are named by their number alone.
-bool shown_in_warning(char32_t c)
-{
-    return !(c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
-             (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF);
-}
-
 std::string no_glyph_warning(std::string_view text, const Decoded& decoded, std::size_t at)
 {
     std::string warning = "no glyph for U+" + hex_digits(decoded.character, 4);
-    if (shown_in_warning(decoded.character))
+    // What would hide, join, move or reorder the text around it in a
+    // terminal is named by its number alone.
+    if (visible_text::shown_in_quotes(decoded.character))
         warning += " '" + std::string(text.substr(at, decoded.length)) + "'";
     return warning;
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/font_layout.hpp"
 #include "common/host.hpp"
+#include "common/visible_text.hpp"
 #include "jamopad/path_parts.hpp"
 
 namespace converter {
@@ -33,10 +35,13 @@ CompactFont compact_font;
 PathField source_path;
 PathField target_path;
 
-// Room for the longest message: fixed text around two paths, or around
-// the file that receives the result, which the host bounds.
+// Room for the longest message: fixed text around two paths, each escaped
+// at its longest, or around the file that receives the result, which the
+// host bounds.
 constexpr std::size_t message_size = host::max_text_size;
-static_assert(2 * path_parts::path_field_size + 128 <= message_size, "the announce line fits");
+static_assert(2 * visible_text::max_escaped_size(path_parts::path_field_size) + 128 <=
+                  message_size,
+              "the announce line fits");
 
 // Joins fixed texts and paths into one message, so it goes out in one write.
 class Message {
@@ -47,6 +52,14 @@ public:
         const std::size_t taken = text.size() < room ? text.size() : room;
         std::copy_n(text.data(), taken, text_.data() + length_);
         length_ += taken;
+        return *this;
+    }
+    // A file name, its control and invisible characters escaped so that
+    // none of them reaches the terminal.
+    Message& name(std::string_view path)
+    {
+        length_ += visible_text::escape_name(
+            path, std::span(text_.data() + length_, text_.size() - length_));
         return *this;
     }
     std::string_view text() const { return std::string_view(text_.data(), length_); }
@@ -67,7 +80,8 @@ private:
                               std::string_view after)
 {
     Message message;
-    message << "\nFatal error: " << before << path << after << "\n";
+    message << "\nFatal error: " << before;
+    message.name(path) << after << "\n";
     refuse(message.text());
 }
 
@@ -125,7 +139,9 @@ int run_converter(int argc, const char* const* argv)
     const std::string_view target = field_text(target_path);
 
     Message announce;
-    announce << "\nConverting " << source << " (11008 byte) to " << target << " (11520 byte)\n";
+    announce << "\nConverting ";
+    announce.name(source) << " (11008 byte) to ";
+    announce.name(target) << " (11520 byte)\n";
     // Informational: a failure to show it does not stop the conversion.
     host::write_standard_output(announce.text());
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/visible_text.hpp"
 #include "test_fonts.hpp"
 
 namespace {
@@ -31,6 +32,29 @@ void require(bool holds, const char* check, std::string_view text)
 }
 
 const font_file::Font font = test_fonts::identity_font();
+
+std::string escaped(std::string_view text)
+{
+    std::string out(visible_text::max_escaped_size(text.size()), '\0');
+    out.resize(visible_text::escape_name(text, out));
+    return out;
+}
+
+// The same text as a name: within its bound, with nothing left in it that
+// a name may not show, and so the same when escaped again.
+void check_escaped(std::string_view text)
+{
+    const std::string shown = escaped(text);
+    require(shown.size() <= visible_text::max_escaped_size(text.size()), "an escape too long",
+            text);
+    for (std::size_t at = 0; at < shown.size();) {
+        const visible_text::Decoded decoded = visible_text::decode(shown, at);
+        require(!decoded.invalid && visible_text::shown_in_name(decoded.character),
+                "an escaped name still holds what it must not show", text);
+        at += decoded.length;
+    }
+    require(escaped(shown) == shown, "an escaped name is escaped again", text);
+}
 
 template <std::size_t Sets, std::size_t Cells>
 bool in_group(const CellId& id, const font_layout::JamoGroup<Sets, Cells>&)
@@ -115,6 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     warning.starts_with("invalid UTF-8 byte 0x"),
                 "a warning of an unknown kind", text);
     require(unknown == 0 || !composed.warnings.empty(), "an unknown cell without a warning", text);
+    // A warning goes to the terminal as it is.
+    for (const std::string& warning : composed.warnings)
+        require(escaped(warning) == warning, "a warning holds what a message must not show", text);
+    check_escaped(text);
 
     // Nothing reaches across a line feed: the text before it and the text
     // after it compose into the same lines on their own.

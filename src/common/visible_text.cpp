@@ -1,0 +1,117 @@
+#include "common/visible_text.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace visible_text {
+namespace {
+
+enum : std::uint8_t { hidden_in_names = 1, hidden_in_text = 2 };
+
+struct CharacterRange {
+    std::uint32_t first, last;
+    std::uint8_t classes;
+};
+
+// Generated from the Unicode Character Database by make_character_classes.py.
+constexpr CharacterRange character_ranges[] = {
+#include "common/character_classes.inc"
+};
+
+constexpr bool in_order()
+{
+    for (std::size_t i = 0; i < std::size(character_ranges); ++i) {
+        if (character_ranges[i].first > character_ranges[i].last) return false;
+        if (i > 0 && character_ranges[i - 1].last >= character_ranges[i].first) return false;
+    }
+    return true;
+}
+static_assert(in_order(), "the ranges are sorted and apart, for the binary search");
+
+std::uint8_t classes_of(char32_t c)
+{
+    const auto* end = std::end(character_ranges);
+    const auto* range = std::upper_bound(
+        std::begin(character_ranges), end, c,
+        [](char32_t value, const CharacterRange& r) { return value < r.first; });
+    if (range == std::begin(character_ranges)) return 0;
+    --range;
+    return c <= range->last ? range->classes : 0;
+}
+
+bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
+{
+    return byte >= low && byte <= high;
+}
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+Decoded decode(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) -> unsigned char {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    const unsigned char lead = byte(0);
+    const Decoded bad{lead, true, 1};
+    if (lead < 0x80) return {lead, false, 1};
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (!continuation(byte(1))) return bad;
+        return {char32_t(lead & 0x1F) << 6 | (byte(1) & 0x3F), false, 2};
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        if (!continuation(byte(1), low, high) || !continuation(byte(2))) return bad;
+        return {char32_t(lead & 0x0F) << 12 | char32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F),
+                false, 3};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        if (!continuation(byte(1), low, high) || !continuation(byte(2)) ||
+            !continuation(byte(3)))
+            return bad;
+        return {char32_t(lead & 0x07) << 18 | char32_t(byte(1) & 0x3F) << 12 |
+                    char32_t(byte(2) & 0x3F) << 6 | (byte(3) & 0x3F),
+                false, 4};
+    }
+    return bad;
+}
+
+bool shown_in_name(char32_t c) { return (classes_of(c) & hidden_in_names) == 0; }
+bool shown_in_quotes(char32_t c) { return (classes_of(c) & hidden_in_text) == 0; }
+
+std::string_view unicode_version() { return VISIBLE_TEXT_UNICODE_VERSION; }
+
+std::size_t escape_name(std::string_view name, std::span<char> out)
+{
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < name.size();) {
+        const Decoded decoded = decode(name, at);
+        // "\xNN" for a byte and for a character below U+0080, "\uNNNN" and
+        // "\UNNNNNNNN" for others: a C1 control is then told from a stray byte.
+        char escape[10];
+        std::size_t escape_length = 0;
+        if (decoded.invalid || !shown_in_name(decoded.character)) {
+            const char32_t value = decoded.character;
+            const bool byte = decoded.invalid || value < 0x80;
+            const int digits = byte ? 2 : value <= 0xFFFF ? 4 : 8;
+            escape[0] = '\\';
+            escape[1] = byte ? 'x' : digits == 4 ? 'u' : 'U';
+            for (int i = 0; i < digits; ++i)
+                escape[2 + i] = hex_digits[(value >> (4 * (digits - 1 - i))) & 0xF];
+            escape_length = 2 + static_cast<std::size_t>(digits);
+        }
+        const std::size_t taken = escape_length > 0 ? escape_length : decoded.length;
+        if (out.size() - length < taken) break;
+        if (escape_length > 0)
+            std::copy_n(escape, escape_length, out.data() + length);
+        else
+            std::copy_n(name.data() + at, decoded.length, out.data() + length);
+        length += taken;
+        at += decoded.length;
+    }
+    return length;
+}
+
+}  // namespace visible_text
