@@ -173,6 +173,62 @@ TEST(Image, PngIsAPng)
         EXPECT_EQ(std::to_integer<unsigned char>(png[i]), signature[i]);
 }
 
+// Sizes are known before anything is drawn, and agree with what is drawn.
+TEST(Bounds, SizesAreWhatIsDrawn)
+{
+    Layout layout{{{{patterned(1), false}, {Glyph{}, true}}, {}, {{patterned(2), false}}},
+                  {0, 3, 5},
+                  2,
+                  4};
+    for (const std::size_t scale : {1u, 3u}) {
+        const drawing::Image image = drawing::render_image(layout, scale);
+        const drawing::PictureSize size = drawing::image_size(layout, scale);
+        EXPECT_EQ(size.width, image.width);
+        EXPECT_EQ(size.height, image.height);
+    }
+    for (const std::size_t columns : {10u, 16u, 33u, 80u}) {
+        const std::vector<std::string> dots = decode(drawing::render_terminal(layout, columns, false));
+        const drawing::PictureSize size = drawing::terminal_size(layout, columns);
+        EXPECT_EQ(size.height, dots.size() / 2) << columns;
+        std::size_t width = 0;
+        for (const std::string& line : dots) width = std::max(width, line.size());
+        EXPECT_LE(width, size.width) << columns << ": trailing paper is not written";
+        EXPECT_GE(width + 2, size.width) << columns;
+    }
+}
+
+// The largest picture that jamofont draws today, and far larger ones that
+// would overflow stb_image_write's int or the memory.
+TEST(Bounds, TheFilledSheetAtTheLargestScaleFitsAndLongTextDoesNot)
+{
+    font_file::Font font{};
+    font.arrangement = font_file::Arrangement::filled;
+    const drawing::PictureSize sheet = drawing::image_size(drawing::sheet_layout(font), 32);
+    EXPECT_TRUE(drawing::image_fits(sheet)) << sheet.width << " x " << sheet.height;
+    EXPECT_GT(sheet.width * sheet.height, drawing::max_image_pixels / 2);
+
+    const Layout line = one_row(10923, 0);  // 4 Gi pixels at scale 32
+    const drawing::PictureSize wide = drawing::image_size(line, 32);
+    EXPECT_EQ(wide.width, 10923u * 16 * 32);
+    EXPECT_EQ(wide.height, 16u * 32);
+    EXPECT_FALSE(drawing::image_fits(wide));
+    EXPECT_TRUE(drawing::image_fits(drawing::image_size(line, 1)));
+    EXPECT_TRUE(drawing::png_bytes({static_cast<std::size_t>(wide.width),
+                                    static_cast<std::size_t>(wide.height), {}})
+                    .empty())
+        << "never handed to stb_image_write";
+
+    // The terminal: a long line wrapped into many bands, or few wide ones.
+    const Layout long_line = one_row(140000, 0);
+    const drawing::PictureSize narrow = drawing::terminal_size(long_line, 16);
+    EXPECT_EQ(narrow.width, 16u);
+    EXPECT_EQ(narrow.height, 140000u * 8);
+    EXPECT_FALSE(drawing::terminal_fits(narrow));  // 17.9 M characters
+    EXPECT_TRUE(drawing::terminal_fits(drawing::terminal_size(one_row(130000, 0), 16)));
+    EXPECT_FALSE(drawing::terminal_fits({std::uint64_t{1} << 32, 1}));
+    EXPECT_FALSE(drawing::image_fits({1, std::uint64_t{1} << 40}));
+}
+
 TEST(Sheet, OneRowPerSetGroupsApartLeadingCellsShaded)
 {
     font_file::Font font{};

@@ -1,6 +1,7 @@
 #include "jamofont/drawing.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -43,7 +44,7 @@ private:
     std::vector<Dot> dots_;
 };
 
-std::size_t row_width(std::size_t cells, std::size_t gap)
+std::uint64_t row_width(std::uint64_t cells, std::uint64_t gap)
 {
     return cells == 0 ? 0 : cells * glyph_width + (cells - 1) * gap;
 }
@@ -57,15 +58,12 @@ std::size_t band_cells(std::size_t left, std::size_t columns, std::size_t gap)
     return std::min(count, left);
 }
 
-// The terminal's picture: every row, cut into bands of at most `columns`.
-Canvas terminal_canvas(const Layout& layout, std::size_t columns)
+// Every row cut into bands of at most `columns`: hands each band, its first
+// cell, count and top, to `band`, and returns the picture's size in dots.
+template <typename Band>
+PictureSize walk_bands(const Layout& layout, std::size_t columns, Band band)
 {
-    struct Band {
-        const DrawnCell* first;
-        std::size_t count, top;
-    };
-    std::vector<Band> bands;
-    std::size_t height = 0, width = 0;
+    std::uint64_t height = 0, width = 0;
     for (std::size_t r = 0; r < layout.rows.size(); ++r) {
         const auto& row = layout.rows[r];
         height += layout.gap_before_row[r];
@@ -74,16 +72,27 @@ Canvas terminal_canvas(const Layout& layout, std::size_t columns)
             if (done > 0) height += layout.cell_gap;
             const std::size_t count = row.empty() ? 0 : band_cells(row.size() - done, columns,
                                                                    layout.cell_gap);
-            bands.push_back({row.data() + done, count, height});
-            width = std::max(width, row_width(count, layout.cell_gap));
+            band(row.data() + done, count, height);
+            width = std::max<std::uint64_t>(width, row_width(count, layout.cell_gap));
             height += glyph_height;
             done += count;
         } while (done < row.size());
     }
-    Canvas canvas(width, height + height % 2);  // whole characters
-    for (const Band& band : bands)
-        for (std::size_t i = 0; i < band.count; ++i)
-            canvas.draw(band.first[i], i * (glyph_width + layout.cell_gap), band.top);
+    return {width, height + height % 2};  // whole characters
+}
+
+// The terminal's picture, which terminal_size has found to fit.
+Canvas terminal_canvas(const Layout& layout, std::size_t columns)
+{
+    const PictureSize size = walk_bands(layout, columns, [](const DrawnCell*, std::size_t,
+                                                            std::uint64_t) {});
+    Canvas canvas(static_cast<std::size_t>(size.width), static_cast<std::size_t>(size.height));
+    walk_bands(layout, columns,
+               [&](const DrawnCell* first, std::size_t count, std::uint64_t top) {
+                   for (std::size_t i = 0; i < count; ++i)
+                       canvas.draw(first[i], i * (glyph_width + layout.cell_gap),
+                                   static_cast<std::size_t>(top));
+               });
     return canvas;
 }
 
@@ -96,6 +105,20 @@ std::string_view half_block(Dot upper, Dot lower)
     if (bottom) return "▄";
     if (upper == Dot::shade || lower == Dot::shade) return "░";
     return " ";
+}
+
+// The image in font pixels: every row in one band, however wide, with an
+// empty line as high as a cell, and the margin around.
+PictureSize image_dots(const Layout& layout)
+{
+    std::uint64_t width = glyph_width, height = 0;
+    for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+        width = std::max<std::uint64_t>(width,
+                                        row_width(layout.rows[r].size(), layout.cell_gap));
+        height += layout.gap_before_row[r] + glyph_height;
+    }
+    return {width + 2 * layout.margin,
+            std::max<std::uint64_t>(height, glyph_height) + 2 * layout.margin};
 }
 
 constexpr std::string_view grey = "\x1b[90m", plain = "\x1b[0m";
@@ -135,15 +158,23 @@ Layout text_layout(const composition::ComposedText& text)
     return layout;
 }
 
+PictureSize image_size(const Layout& layout, std::size_t scale)
+{
+    const PictureSize dots = image_dots(layout);
+    return {dots.width * scale, dots.height * scale};
+}
+
+PictureSize terminal_size(const Layout& layout, std::size_t columns)
+{
+    const PictureSize dots = walk_bands(layout, columns, [](const DrawnCell*, std::size_t,
+                                                            std::uint64_t) {});
+    return {dots.width, dots.height / 2};
+}
+
 Image render_image(const Layout& layout, std::size_t scale)
 {
-    // Every row in one band, however wide, with an empty line as high as a cell.
-    std::size_t width = glyph_width, height = 0;
-    for (std::size_t r = 0; r < layout.rows.size(); ++r) {
-        width = std::max(width, row_width(layout.rows[r].size(), layout.cell_gap));
-        height += layout.gap_before_row[r] + glyph_height;
-    }
-    Canvas canvas(width + 2 * layout.margin, std::max(height, glyph_height) + 2 * layout.margin);
+    const PictureSize dots = image_dots(layout);
+    Canvas canvas(static_cast<std::size_t>(dots.width), static_cast<std::size_t>(dots.height));
     std::size_t top = layout.margin;
     for (std::size_t r = 0; r < layout.rows.size(); ++r) {
         top += layout.gap_before_row[r];
@@ -176,6 +207,8 @@ std::vector<std::byte> png_bytes(const Image& image)
         const auto* first = static_cast<const std::byte*>(data);
         out->insert(out->end(), first, first + size);
     };
+    // stb_image_write counts in int; image_fits keeps far below that.
+    if (!image_fits({image.width, image.height})) return bytes;
     if (stbi_write_png_to_func(append, &bytes, static_cast<int>(image.width),
                                static_cast<int>(image.height), 1, image.pixels.data(),
                                static_cast<int>(image.width)) == 0)

@@ -44,6 +44,35 @@ struct Image {
 Image render_image(const Layout& layout, std::size_t scale);
 std::vector<std::byte> png_bytes(const Image& image);
 
+// How large a picture would be, known before it is drawn: an image in
+// pixels, the terminal's picture in characters and lines.  Computed without
+// overflow for any layout and scale.
+struct PictureSize {
+    std::uint64_t width, height;
+};
+PictureSize image_size(const Layout& layout, std::size_t scale);
+PictureSize terminal_size(const Layout& layout, std::size_t columns);
+
+// The largest pictures drawn.  An image takes a byte a pixel, twice over
+// while it is encoded, and stb_image_write counts its bytes in an int:
+// 256 megapixels keep both well within bounds (the filled sheet at scale
+// 32 has 198 megapixels).  The terminal's picture takes a few bytes a
+// character: 16 Mi characters are far more than any terminal shows.
+inline constexpr std::uint64_t max_image_pixels = std::uint64_t{1} << 28;
+inline constexpr std::uint64_t max_terminal_characters = std::uint64_t{1} << 24;
+
+// A picture within those bounds: render_image and render_terminal take no other.
+inline bool image_fits(PictureSize size)
+{
+    return size.width <= max_image_pixels && size.height <= max_image_pixels &&
+           size.width * size.height <= max_image_pixels;
+}
+inline bool terminal_fits(PictureSize size)
+{
+    return size.width <= max_terminal_characters && size.height <= max_terminal_characters &&
+           size.width * size.height <= max_terminal_characters;
+}
+
 // Half blocks ("▀", "▄", "█" and space), one character 1 pixel wide and 2
 // high; a shaded cell is "░" throughout, grey where there is colour.  Rows
 // wider than `columns` wrap to further bands between cells, never through
