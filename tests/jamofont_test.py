@@ -34,7 +34,7 @@ SAMPLE = os.path.join(HERE, "..", "samples", "unijamo.hfn")
 DIGESTS = os.path.join(HERE, "export_digests.txt")
 
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
-            "jamofont text FONT TEXT [-o FILE.png] [--scale N] [--color WHEN]",
+            "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
             "jamofont export FONT -o FILE [--format F] [--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
 DEFAULT_SCALE = 4
@@ -154,22 +154,72 @@ class CommandLine(ProgramTest):
         self.put("F.hfn", ref.distinct_font())
         cases = [
             ([], "a command is needed: sheet, text or export"),
-            (["draw", "F.hfn"], "the following arguments were not expected: F.hfn draw"),
+            (["draw", "F.hfn"], "unknown command draw (sheet, text or export)"),
+            (["--bogus"], "unknown option --bogus"),
             (["sheet"], "FONT is required"),
             (["text", "F.hfn"], "TEXT is required"),
             (["export", "F.hfn"], "--output is required"),
             (["export", "F.hfn", "-o"], "--output: 1 required FILE missing"),
             (["sheet", "F.hfn", "G.hfn"], "the following argument was not expected: G.hfn"),
-            (["sheet", "F.hfn", "--bogus"], "the following argument was not expected: --bogus"),
-            (["sheet", "F.hfn", "--force"], "the following argument was not expected: --force"),
+            (["sheet", "F.hfn", "G.hfn", "H.hfn"],
+             "the following arguments were not expected: G.hfn H.hfn"),
+            (["text", "F.hfn", "가", "나"], "the following argument was not expected: 나"),
+            (["sheet", "F.hfn", "--bogus"], "unknown option --bogus"),
+            (["sheet", "F.hfn", "--bogus=1"], "unknown option --bogus"),
+            # Misspelt, or of another command: the option meant, in the order given.
+            (["sheet", "F.hfn", "--colour", "never"], "unknown option --colour; did you mean --color?"),
+            (["text", "F.hfn", "가", "--colour=never"],
+             "unknown option --colour; did you mean --color?"),
+            (["export", "F.hfn", "-o", "F.bdf", "--froce"],
+             "unknown option --froce; did you mean --force?"),
+            (["sheet", "F.hfn", "--force"], "--force is an option of export, not of sheet"),
             (["text", "F.hfn", "가", "--format", "bdf"],
-             "the following arguments were not expected: bdf --format"),
+             "--format is an option of export, not of text"),
+            # Text that begins with "-" goes after "--", and options before it.
+            (["text", "F.hfn", "-x"],
+             "unknown option -x; a TEXT that begins with '-' goes after '--'"),
+            (["text", "F.hfn", "--", "-x", "-o", "t.png"],
+             "the following arguments were not expected: -o t.png; options go before '--'"),
+            (["text", "F.hfn", "가", "--", "-o"], "the following argument was not expected: -o"),
+            # Given twice: which one was meant is anyone's guess.
+            (["sheet", "F.hfn", "-o", "a.png", "-o", "b.png"], "--output is given twice"),
+            (["text", "F.hfn", "가", "--output=a.png", "-o", "b.png", "-o", "c.png"],
+             "--output is given 3 times"),
+            (["sheet", "F.hfn", "--scale", "2", "--scale", "2"], "--scale is given twice"),
+            (["export", "F.hfn", "-o", "F.bdf", "--force", "--force"], "--force is given twice"),
+            (["export", "F.hfn", "-o", "F.bdf", "--format", "bdf", "--format", "hex"],
+             "--format is given twice"),
+            # An empty name is no file; "-o=" would make a file named "=...".
+            (["sheet", "F.hfn", "-o", ""], "--output needs a file name, not an empty one"),
+            (["text", "F.hfn", "가", "--output="], "--output: 1 required FILE.png missing"),
+            (["export", "F.hfn", "-o", "", "--format", "bdf"],
+             "--output needs a file name, not an empty one"),
+            (["export", "F.hfn", "-o=x.bdf"],
+             "-o=x.bdf: a short option takes its value without '=' (-o x.bdf)"),
+            (["sheet", "F.hfn", "-o=x.png"],
+             "-o=x.png: a short option takes its value without '=' (-o x.png)"),
+            # Pictures are PNG images: a font's or a text's extension is a slip.
+            (["sheet", "F.hfn", "-o", "F.hfn"], "sheet writes a PNG image, and F.hfn is named as "
+             "a .hfn file"),
+            (["text", "F.hfn", "가", "-o", "out.FNT"],
+             "text writes a PNG image, and out.FNT is named as a .fnt file"),
+            (["sheet", "F.hfn", "-o", "d/x.bdf"], "sheet writes a PNG image, and d/x.bdf is named "
+             "as a .bdf file"),
+            (["sheet", "missing.hfn", "-o", "x.hex"], "sheet writes a PNG image, and x.hex is "
+             "named as a .hex file"),
+            (["text", "F.hfn", "가", "-o", "x.txt"],
+             "text writes a PNG image, and x.txt is named as a .txt file"),
             (["sheet", "F.hfn", "--scale", "0"], "--scale: 0 is not a whole number from 1 to 32"),
             (["sheet", "F.hfn", "--scale", "33"],
              "--scale: 33 is not a whole number from 1 to 32"),
             (["text", "F.hfn", "가", "--scale", "2.5"],
              "--scale: 2.5 is not a whole number from 1 to 32"),
             (["sheet", "F.hfn", "--scale", "-1"], "--scale: -1 is not a whole number from 1 to 32"),
+            (["sheet", "F.hfn", "--scale", "00"], "--scale: 00 is not a whole number from 1 to 32"),
+            (["sheet", "F.hfn", "--scale", "033"],
+             "--scale: 033 is not a whole number from 1 to 32"),
+            (["sheet", "F.hfn", "--scale", "0x10"],
+             "--scale: 0x10 is not a whole number from 1 to 32"),
             (["sheet", "F.hfn", "--color", "sometimes"],
              "--color: sometimes is not auto, always or never"),
             (["sheet", "F.hfn", "--scale"], "--scale: 1 required N missing"),
@@ -188,6 +238,145 @@ class CommandLine(ProgramTest):
             with self.subTest(args=args):
                 self.assertRun(self.run_program(*args), 2, err=f"jamofont: {message}\n{USAGE}")
                 self.assertEqual(self.listing(), {"F.hfn"})
+
+
+class Streams(ProgramTest):
+    """Help and the version on a standard output that cannot take them."""
+
+    def test_help_and_the_version_that_cannot_be_written_are_a_failure(self):
+        def close_standard_output():
+            os.close(1)
+
+        for args in [["--help"], ["--version"], ["text", "--help"]]:
+            for how in ["full", "closed"]:
+                with self.subTest(args=args, stdout=how):
+                    with open("/dev/full", "wb") as full:
+                        done = subprocess.run(
+                            [OPTIONS.program] + args, cwd=self.dir, stdin=subprocess.DEVNULL,
+                            stdout=full if how == "full" else None, stderr=subprocess.PIPE,
+                            preexec_fn=close_standard_output if how == "closed" else None,
+                            timeout=60)
+                    self.assertEqual((done.returncode, done.stderr),
+                                     (1, b"jamofont: can't write to standard output\n"))
+        self.assertEqual(self.listing(), set())
+
+
+class Options(ProgramTest):
+    """What the parser would take otherwise than meant."""
+
+    def test_a_scale_is_decimal_whatever_its_leading_zeros(self):
+        compact = ref.distinct_font(14)
+        self.put("F.hfn", compact)
+        for value, scale in [("08", 8), ("09", 9), ("010", 10), ("0032", 32), ("7", 7)]:
+            with self.subTest(scale=value):
+                self.assertRun(self.run_program("text", "F.hfn", "가", "-o", "t.png",
+                                                "--scale", value), 0)
+                self.assertImage("t.png", text_picture(ref.Font(compact), ["가"]), scale)
+
+    def test_text_that_begins_with_a_dash_goes_after_two_dashes(self):
+        compact = ref.distinct_font(15)
+        self.put("F.hfn", compact)
+        result = self.run_program("text", "F.hfn", "-o", "t.png", "--scale", "1", "--", "-가")
+        self.assertRun(result, 0, err=warning("no glyph for U+002D '-'; drawn as an empty cell"))
+        self.assertImage("t.png", text_picture(ref.Font(compact), ["-가"]), 1)
+
+    def test_an_output_given_with_an_equals_sign_or_joined_is_that_name(self):
+        compact = ref.distinct_font(16)
+        self.put("F.hfn", compact)
+        for args, name in [(["--output=a.fnt"], "a.fnt"), (["-ob.fnt"], "b.fnt"),
+                           (["-o", "=c.fnt", "--format", "fnt"], "=c.fnt")]:
+            with self.subTest(args=args):
+                self.assertRun(self.run_program("export", "F.hfn", *args), 0)
+                self.assertEqual(self.get(name), filled_font(compact))
+        self.assertEqual(self.listing(), {"F.hfn", "a.fnt", "b.fnt", "=c.fnt"})
+
+
+class Names(ProgramTest):
+    """Names in messages, as a terminal may show them: control, format and
+    invisible characters, and bytes that are not UTF-8, escaped."""
+
+    def test_every_message_escapes_what_a_name_would_do_to_the_terminal(self):
+        title = "no\x1b]0;TITLE\x07such\nfile"
+        cases = [  # arguments, files made first, status, message
+            (["sheet", title], {}, 1, "jamofont: no\\x1B]0;TITLE\\x07such\\x0Afile: "
+             "can't open it\n"),
+            (["text", "F\u202e.hfn", "가"], {}, 1, "jamofont: F\\u202E.hfn: can't open it\n"),
+            (["sheet", "\udcff\udcfe.hfn"], {}, 1,  # bytes that are not UTF-8
+             "jamofont: \\xFF\\xFE.hfn: can't open it\n"),
+            (["sheet", "\u3164\u200b.hfn"], {}, 1,
+             "jamofont: \\u3164\\u200B.hfn: can't open it\n"),
+            (["sheet", "글꼴 \\ \u00e9.hfn"], {}, 1, "jamofont: 글꼴 \\ \u00e9.hfn: can't open it\n"),
+            (["export", "F.hfn", "-o", "out\x1b[2J.bdf"], {"out\x1b[2J.bdf/inside": b""}, 1,
+             "jamofont: out\\x1B[2J.bdf is not a regular file\n"),
+            # A C1 control, told from the lone byte of the same value.
+            (["sheet", "F.hfn", "-o", "d\x9b/x.png"], {}, 1,
+             "jamofont: can't create a temporary file beside d\\u009B/x.png\n"),
+            (["sheet", "F.hfn", "-o", "d\udc9b/x.png"], {}, 1,
+             "jamofont: can't create a temporary file beside d\\x9B/x.png\n"),
+            (["export", "F\u2066.fnt", "-o", "x\u2069.hfn"], {"F\u2066.fnt": "marked"}, 1,
+             "jamofont: F\\u2066.fnt: the set-leading cell of set 3 is not empty and would "
+             "be lost in x\\u2069.hfn; --force drops them\n"),
+            (["sheet", "F\r.fnt", "-o", "s.png"], {"F\r.fnt": "marked"}, 0,
+             warning("F\\x0D.fnt: the set-leading cell of set 3 is not empty; it is never drawn")),
+            (["export", "F.hfn", "-o", "x\u202e.png"], {}, 2,
+             "jamofont: can't tell the format of x\\u202E.png by its extension; name it with "
+             "--format (bdf, hex, hfn or fnt)\n" + USAGE),
+            (["sheet", "F.hfn", "--bogus\x1b"], {}, 2,
+             "jamofont: unknown option --bogus\\x1B\n" + USAGE),
+        ]
+        compact = ref.distinct_font(17)
+        marked = ref.with_leading_cells(compact, {3: b"\xff" * 32})
+        for args, files, status, err in cases:
+            with self.subTest(args=args):
+                self.fresh_directory()
+                self.put("F.hfn", compact)
+                for name, data in files.items():
+                    self.put(name, marked if data == "marked" else data)
+                result = self.run_program(*args)
+                self.assertEqual((result.status, result.err.decode("utf-8", "surrogateescape")),
+                                 (status, err))
+                self.assertEqual(self.get("F.hfn"), compact)
+
+
+class PictureBounds(ProgramTest):
+    """Pictures too large for the image writer or the memory, refused before
+    anything is drawn."""
+
+    def test_an_image_beyond_256_megapixels_is_refused_with_its_size(self):
+        compact = ref.distinct_font(18)
+        self.put("F.hfn", compact)
+        syllables = lambda n: "한" * n
+        cases = [  # text, scale, width and height refused (None: drawn)
+            (syllables(10923), "32", (5592832, 768)),   # 4 Gi pixels: the int in stb wraps
+            (syllables(10922), "32", (5592320, 768)),
+            (syllables(43690), "32", (22369536, 768)),  # the longest argument Linux passes
+            (syllables(43690), "7", (4893336, 168)),
+            ("\n".join([syllables(400)] * 100), "32", (205056, 51456)),
+            ("\n" * 40000, "32", (768, 20480768)),     # tall, not wide
+            (syllables(43690), "1", None),              # 16.8 megapixels
+        ]
+        for text, scale, refused in cases:
+            with self.subTest(characters=len(text), scale=scale):
+                process = subprocess.Popen(
+                    [OPTIONS.program, "text", "F.hfn", text, "-o", "t.png", "--scale", scale],
+                    cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE)
+                err = process.stderr.read()
+                process.stdout.close()
+                process.stderr.close()
+                _, status, usage = os.wait4(process.pid, 0)
+                process.returncode = os.waitstatus_to_exitcode(status)
+                if refused:
+                    self.assertEqual((process.returncode, err.decode()), (1, (
+                        f"jamofont: the image would be {refused[0]} x {refused[1]} pixels, "
+                        "more than the 268435456 pixels (256 megapixels) drawn at most; "
+                        "try a smaller --scale\n")))
+                    self.assertEqual(self.listing(), {"F.hfn"})
+                    # Measured, not allocated: far less than the picture would take.
+                    self.assertLess(usage.ru_maxrss, 200 * 1024, "kilobytes at most")
+                else:
+                    self.assertEqual((process.returncode, err), (0, b""))
+                    os.unlink(self.path("t.png"))
 
 
 class Sheets(ProgramTest):
@@ -314,13 +503,17 @@ class Texts(ProgramTest):
     def test_a_character_without_a_glyph_is_an_empty_cell_with_one_warning(self):
         compact = ref.distinct_font(6)
         self.put("F.hfn", compact)
-        result = self.run_program("text", "F.hfn", "A가A€\tㄱ", "-o", "t.png", "--scale", "1")
+        # What would hide, combine or turn the text around is named by number alone.
+        text = "A가A€\tㄱ\u0301\u061c\U000e0041\u115f\u3164"
+        result = self.run_program("text", "F.hfn", text, "-o", "t.png", "--scale", "1")
         self.assertRun(result, 0, err=(
             warning("no glyph for U+0041 'A'; drawn as an empty cell") +
             warning("no glyph for U+20AC '€'; drawn as an empty cell") +
             warning("no glyph for U+0009; drawn as an empty cell") +
-            warning("no glyph for U+3131 'ㄱ'; drawn as an empty cell")))
-        self.assertImage("t.png", text_picture(ref.Font(compact), ["A가A€\tㄱ"]), 1)
+            warning("no glyph for U+3131 'ㄱ'; drawn as an empty cell") +
+            "".join(warning(f"no glyph for U+{code}; drawn as an empty cell")
+                    for code in ["0301", "061C", "E0041", "115F", "3164"])))
+        self.assertImage("t.png", text_picture(ref.Font(compact), [text]), 1)
 
     def test_bytes_that_are_not_utf8_are_named_in_a_warning(self):
         self.put("F.hfn", ref.distinct_font(7))

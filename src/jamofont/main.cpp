@@ -24,6 +24,7 @@
 #include "jamofont/font_export.hpp"
 #include "jamofont/font_file.hpp"
 #include "common/host.hpp"
+#include "common/visible_text.hpp"
 #include "jamofont/output_file.hpp"
 #include "version.hpp"  // generated
 
@@ -32,7 +33,7 @@ namespace {
 constexpr std::string_view sheet_usage =
     "jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]";
 constexpr std::string_view text_usage =
-    "jamofont text FONT TEXT [-o FILE.png] [--scale N] [--color WHEN]";
+    "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT";
 constexpr std::string_view export_usage = "jamofont export FONT -o FILE [--format F] [--force]";
 
 std::string usage_lines()
@@ -78,19 +79,30 @@ struct Options {
     bool force = false;
 };
 
+// A message as the terminal may show it.  Its own words are plain; the
+// names and arguments in it may hold anything, and their control and
+// invisible characters, and bytes that are not UTF-8, are written as escapes.
+std::string visible(std::string_view line)
+{
+    std::string shown(visible_text::max_escaped_size(line.size()), '\0');
+    shown.resize(visible_text::escape_name(line, shown));
+    return shown;
+}
+
 void say(std::string_view line)
 {
     // A warning that could not be shown changes nothing about the run.
     // Without the heap where the line fits, so that running out of memory
     // can be told.
     std::array<char, host::max_text_size> text;
-    if (line.size() >= text.size()) {
-        host::write_standard_error(std::string(line) + "\n");
+    if (visible_text::max_escaped_size(line.size()) >= text.size()) {
+        host::write_standard_error(visible(line) + "\n");
         return;
     }
-    std::copy(line.begin(), line.end(), text.begin());
-    text[line.size()] = '\n';
-    host::write_standard_error(std::string_view(text.data(), line.size() + 1));
+    const std::size_t length =
+        visible_text::escape_name(line, std::span(text.data(), text.size() - 1));
+    text[length] = '\n';
+    host::write_standard_error(std::string_view(text.data(), length + 1));
 }
 
 // "FONT: the set-leading cells of sets 0, 3 are not empty", and the pronoun for them.
@@ -148,9 +160,21 @@ bool use_colour(const std::string& colour, const host::Terminal& terminal)
     return terminal.takes_colour && (no_colour == nullptr || *no_colour == '\0');
 }
 
+std::string size_text(drawing::PictureSize size)
+{
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
 void show(const Options& options, const drawing::Layout& layout)
 {
     if (!options.output.empty()) {
+        // Measured before anything is drawn, so that a picture too large
+        // takes neither the time nor the memory.
+        const drawing::PictureSize size = drawing::image_size(layout, options.scale);
+        if (!drawing::image_fits(size))
+            throw Failure{"jamofont: the image would be " + size_text(size) +
+                          " pixels, more than the " + std::to_string(drawing::max_image_pixels) +
+                          " pixels (256 megapixels) drawn at most; try a smaller --scale"};
         const std::vector<std::byte> png =
             drawing::png_bytes(drawing::render_image(layout, options.scale));
         if (png.empty()) throw Failure{"jamofont: can't encode the image for " + options.output};
@@ -158,14 +182,41 @@ void show(const Options& options, const drawing::Layout& layout)
         return;
     }
     const host::Terminal terminal = host::standard_output_terminal();
-    const std::string picture = drawing::render_terminal(
-        layout, terminal_columns(terminal), use_colour(options.colour, terminal));
+    const std::size_t columns = terminal_columns(terminal);
+    const drawing::PictureSize size = drawing::terminal_size(layout, columns);
+    if (!drawing::terminal_fits(size))
+        throw Failure{"jamofont: the picture would be " + size_text(size) +
+                      " characters, more than the " +
+                      std::to_string(drawing::max_terminal_characters) +
+                      " drawn in the terminal at most; write an image with -o"};
+    const std::string picture =
+        drawing::render_terminal(layout, columns, use_colour(options.colour, terminal));
     if (!host::write_standard_output(picture))
         throw Failure{"jamofont: can't write to standard output"};
 }
 
+std::string_view extension_of(std::string_view path);
+
+// Pictures are PNG images, and a font's or a text's extension on one is
+// surely a slip, perhaps the font itself given twice.  Asked before the
+// font is read, since it is a usage error.
+void check_picture_output(const Options& options, std::string_view command)
+{
+    const std::string_view extension = extension_of(options.output);
+    const auto same = [&](std::string_view other) {
+        return std::equal(extension.begin(), extension.end(), other.begin(), other.end(),
+                          [](char a, char b) { return (a | 0x20) == b; });
+    };
+    for (const std::string_view other : {"hfn", "fnt", "bdf", "hex", "txt"})
+        if (same(other))
+            throw UsageError{std::string(command) + " writes a PNG image, and " +
+                             options.output + " is named as a ." + std::string(other) +
+                             " file"};
+}
+
 void run_sheet(const Options& options)
 {
+    check_picture_output(options, "sheet");
     const font_file::Font font = load(options.font);
     warn_of_leading_cells(options, font);
     show(options, drawing::sheet_layout(font));
@@ -173,6 +224,7 @@ void run_sheet(const Options& options)
 
 void run_text(const Options& options)
 {
+    check_picture_output(options, "text");
     const font_file::Font font = load(options.font);
     warn_of_leading_cells(options, font);
     const composition::ComposedText text = composition::compose_text(font, options.text);
@@ -242,13 +294,19 @@ void add_picture_options(CLI::App& command, Options& options)
         .add_option("--scale", options.scale,
                     "Image pixels to a font pixel, across and down: 1 to 32, 4 if not given")
         ->type_name("N")
-        ->check(CLI::Validator(
+        // Decimal, leading zeros and all: the parser itself would take "08" for octal.
+        ->transform(CLI::Validator(
             [](std::string& value) {
-                const bool whole = !value.empty() && value.size() <= 2 &&
-                                   value.find_first_not_of("0123456789") == std::string::npos;
-                const int scale = whole ? std::stoi(value) : 0;
-                return scale >= 1 && scale <= 32 ? std::string()
-                                                 : value + " is not a whole number from 1 to 32";
+                const std::size_t digits = value.find_first_not_of('0');
+                const std::string_view number =
+                    digits == std::string::npos ? std::string_view()
+                                                : std::string_view(value).substr(digits);
+                const bool whole = !value.empty() && number.size() <= 2 &&
+                                   number.find_first_not_of("0123456789") == std::string::npos;
+                const int scale = whole && !number.empty() ? std::stoi(std::string(number)) : 0;
+                if (scale < 1 || scale > 32) return value + " is not a whole number from 1 to 32";
+                value = std::to_string(scale);
+                return std::string();
             },
             "", "scale"));
     command
@@ -265,6 +323,123 @@ void add_picture_options(CLI::App& command, Options& options)
             "", "colour"));
 }
 
+// An option given more than once: the parser would take the last, but
+// the user surely meant only one of them.
+void refuse_repeated_options(const CLI::App& command)
+{
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->count() < 2) continue;
+        throw UsageError{option->get_name() + " is given " +
+                         (option->count() == 2 ? std::string("twice")
+                                               : std::to_string(option->count()) + " times")};
+    }
+}
+
+// How many single edits (insertions, deletions, substitutions and swaps of
+// neighbours) make one word the other.
+std::size_t edit_distance(std::string_view a, std::string_view b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The names an option goes by: "-o", "--output".
+std::vector<std::string> option_names(const CLI::Option& option)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : option.get_snames()) names.push_back("-" + name);
+    for (const std::string& name : option.get_lnames()) names.push_back("--" + name);
+    return names;
+}
+
+// The arguments the parser took for no option and no positional of
+// `command`, in the order given, told as a usage error.  An unknown option
+// is told first, with the option meant where it is close, or the command
+// that has it.
+void refuse_extras(const CLI::App& app, const CLI::App& command)
+{
+    // After "--" every word is an argument, even one that looks like an option.
+    // An option of the command at hand, too, was given where only
+    // arguments could be.
+    const auto of_a_parsed_command = [&](const std::string& word) {
+        const std::string_view name = std::string_view(word).substr(0, word.find('='));
+        for (const CLI::App* parsed : app.get_subcommands())
+            for (const CLI::Option* option : parsed->get_options())
+                for (const std::string& option_name : option_names(*option))
+                    if (option_name == name) return true;
+        return false;
+    };
+    std::vector<std::string> extras;
+    bool marked = false;
+    std::optional<std::string> unknown;
+    for (const std::string& word : command.remaining()) {
+        if (word == "--" && !marked) {
+            marked = true;
+            continue;
+        }
+        if (!marked && !unknown && word.size() > 1 && word[0] == '-' &&
+            !of_a_parsed_command(word))
+            unknown = word;
+        extras.push_back(word);
+    }
+    if (extras.empty()) return;
+    if (!unknown) {
+        if (&command == &app && app.get_subcommands().empty())
+            throw UsageError{"unknown command " + extras.front() + " (sheet, text or export)"};
+        std::string list;
+        for (const std::string& word : extras) list += (list.empty() ? "" : " ") + word;
+        throw UsageError{(extras.size() > 1 ? "the following arguments were not expected: "
+                                            : "the following argument was not expected: ") +
+                         list + (marked ? "; options go before '--'" : "")};
+    }
+    const std::string_view name = std::string_view(*unknown).substr(0, unknown->find('='));
+    std::string closest;
+    std::size_t distance = 3;  // a suggestion is at most two edits away
+    for (const CLI::Option* option : command.get_options())
+        for (const std::string& known : option_names(*option))
+            if (known.size() > 2 && edit_distance(name, known) < distance) {
+                distance = edit_distance(name, known);
+                closest = known;
+            }
+    if (!closest.empty())
+        throw UsageError{"unknown option " + std::string(name) + "; did you mean " + closest +
+                         "?"};
+    for (const CLI::App* other : app.get_subcommands({}))
+        for (const CLI::Option* option : other->get_options())
+            for (const std::string& known : option_names(*option))
+                if (other != &command && known == name)
+                    throw UsageError{std::string(name) + " is an option of " + other->get_name() +
+                                     ", not of " + (&command == &app ? std::string("jamofont")
+                                                                     : command.get_name())};
+    if (command.get_name() == "text")
+        throw UsageError{"unknown option " + std::string(name) +
+                         "; a TEXT that begins with '-' goes after '--'"};
+    throw UsageError{"unknown option " + std::string(name)};
+}
+
+// Refused before parsing: "-o=x.bdf" would be the option -o with the value
+// "=x.bdf", a file no one meant to make.  "--output=x.bdf" is fine.
+void refuse_short_option_with_equals(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") return;
+        if (word.size() > 2 && word[0] == '-' && word[1] != '-' && word[2] == '=')
+            throw UsageError{std::string(word) + ": a short option takes its value without '=' (" +
+                             std::string(word.substr(0, 2)) + " " + std::string(word.substr(3)) +
+                             ")"};
+    }
+}
+
 // The parser's messages begin a sentence; here they follow "jamofont: ".
 std::string parser_message(std::string message)
 {
@@ -272,6 +447,13 @@ std::string parser_message(std::string message)
         message[1] <= 'z')
         message[0] = static_cast<char>(message[0] - 'A' + 'a');
     return message;
+}
+
+// Help and the version go to standard output, which must take them.
+void print(std::string_view text)
+{
+    if (!host::write_standard_output(text))
+        throw Failure{"jamofont: can't write to standard output"};
 }
 
 // Throws a UsageError or a Failure, or what the parser and the heap throw.
@@ -289,6 +471,10 @@ int parse_and_run(int argc, char** argv)
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", "jamofont " + std::string(version::project_version),
                          "Print the version and exit");
+    // Told here, in order and in words of this program's own: see refuse_extras.
+    app.allow_extras();
+    // Told here too: see refuse_repeated_options.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     Options options;
     // The commands take their group from here as they are added.
@@ -302,7 +488,9 @@ int parse_and_run(int argc, char** argv)
     CLI::App& text = *app.add_subcommand(
         "text", "Draw TEXT with FONT, Hangul composed by the 8x4x4 rules");
     text.add_option("FONT", options.font, std::string(font_help))->required();
-    text.add_option("TEXT", options.text, "UTF-8 text; a line feed starts a new line")
+    text.add_option("TEXT", options.text,
+                    "UTF-8 text; a line feed starts a new line; after '--' when it begins "
+                    "with '-'")
         ->required();
     add_picture_options(text, options);
 
@@ -336,17 +524,33 @@ int parse_and_run(int argc, char** argv)
     // Such an argument stands for text that was never typed.
     if (!host::arguments_are_unicode())
         throw UsageError{"an argument is not valid Unicode (an unpaired surrogate)"};
+    refuse_short_option_with_equals(argc, argv);
+    const std::vector<const CLI::App*> commands = {&app, &sheet, &text, &export_command};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::string help = app.help();
         if (!help.ends_with('\n')) help += '\n';
-        return host::write_standard_output(help) ? 0 : 1;
+        print(help);
+        return 0;
     } catch (const CLI::CallForVersion& version) {
-        return host::write_standard_output(std::string(version.what()) + "\n") ? 0 : 1;
+        print(std::string(version.what()) + "\n");
+        return 0;
     } catch (const CLI::ParseError& error) {
+        // An unknown option is the likelier cause of a missing argument.
+        for (const CLI::App* command : commands) refuse_extras(app, *command);
         throw UsageError{parser_message(error.what())};
     }
+    for (const CLI::App* command : commands) {
+        refuse_extras(app, *command);
+        refuse_repeated_options(*command);
+    }
+    // (Not get_option_no_throw, which cannot tell the heap running out.)
+    for (const CLI::App* command : commands)
+        for (const CLI::Option* option : command->get_options())
+            if (std::ranges::count(option->get_lnames(), "output") > 0 && option->count() > 0 &&
+                options.output.empty())
+                throw UsageError{"--output needs a file name, not an empty one"};
     if (sheet.parsed())
         run_sheet(options);
     else if (text.parsed())
@@ -364,7 +568,7 @@ int run(int argc, char** argv)
     try {
         return parse_and_run(argc, argv);
     } catch (const UsageError& error) {
-        host::write_standard_error("jamofont: " + error.message + "\n" + usage_lines());
+        host::write_standard_error("jamofont: " + visible(error.message) + "\n" + usage_lines());
         return 2;
     } catch (const Failure& failure) {
         say(failure.message);
