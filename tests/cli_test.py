@@ -604,19 +604,24 @@ class HostileArguments(ProgramTest):
                     self.assertRun(result, 1, err=err)
                 self.assertEqual(self.listing(), {"FONT.hfn"})
 
-    @posix_only
     def test_names_show_their_control_and_invisible_characters_escaped(self):
         # The fixed words stay; in a name, what would act on the terminal,
         # break the line or turn the text around is an escape, and so is
         # each byte that is not UTF-8.  Everything else is as it was.
         cases = [  # argument ("\udcXX" the byte XX), the source and target as announced
-            ("no\x1b]0;TITLE\x07file", "no\\x1B]0;TITLE\\x07file.hfn",
-             "no\\x1B]0;TITLE\\x07file.fnt"),
-            ("a\nb\tc\x7f", "a\\x0Ab\\x09c\\x7F.hfn", "a\\x0Ab\\x09c\\x7F.fnt"),
             ("x\u202egnp", "x\\u202Egnp.hfn", "x\\u202Egnp.fnt"),
-            ("\u0085\udcff\u115f", "\\u0085\\xFF\\u115F.hfn", "\\u0085\\xFF\\u115F.fnt"),
-            ("글꼴\\e\u0301", "글꼴\\e\u0301.hfn", "글꼴\\e\u0301.fnt"),
+            ("\u3164\u200b글꼴e\u0301", "\\u3164\\u200B글꼴e\u0301.hfn",
+             "\\u3164\\u200B글꼴e\u0301.fnt"),
         ]
+        if OPTIONS.host == "posix":  # names that Windows forbids, and bytes
+            cases += [
+                ("no\x1b]0;TITLE\x07file", "no\\x1B]0;TITLE\\x07file.hfn",
+                 "no\\x1B]0;TITLE\\x07file.fnt"),
+                ("a\nb\tc\x7f", "a\\x0Ab\\x09c\\x7F.hfn", "a\\x0Ab\\x09c\\x7F.fnt"),
+                ("\u0085\udcff\u115f", "\\u0085\\xFF\\u115F.hfn",
+                 "\\u0085\\xFF\\u115F.fnt"),
+                ("글꼴\\e", "글꼴\\e.hfn", "글꼴\\e.fnt"),
+            ]
         for seed, (arg, source, target) in enumerate(cases):
             with self.subTest(arg=arg):
                 self.fresh_directory()

@@ -175,6 +175,8 @@ class CommandLine(ProgramTest):
             (["sheet", "F.hfn", "--force"], "--force is an option of export, not of sheet"),
             (["text", "F.hfn", "가", "--format", "bdf"],
              "--format is an option of export, not of text"),
+            (["export", "F.hfn", "-o", "F.bdf", "--scale=2"],
+             "--scale is an option of sheet and text, not of export"),
             # Text that begins with "-" goes after "--", and options before it.
             (["text", "F.hfn", "-x"],
              "unknown option -x; a TEXT that begins with '-' goes after '--'"),
@@ -198,6 +200,8 @@ class CommandLine(ProgramTest):
              "-o=x.bdf: a short option takes its value without '=' (-o x.bdf)"),
             (["sheet", "F.hfn", "-o=x.png"],
              "-o=x.png: a short option takes its value without '=' (-o x.png)"),
+            (["text", "F.hfn", "-a=b"],
+             "unknown option -a; a TEXT that begins with '-' goes after '--'"),
             # Pictures are PNG images: a font's or a text's extension is a slip.
             (["sheet", "F.hfn", "-o", "F.hfn"], "sheet writes a PNG image, and F.hfn is named as "
              "a .hfn file"),
@@ -840,6 +844,8 @@ class Win32Names(ProgramTest):
         self.assertRun(self.run_program("export", "글꼴.hfn", "-o", "글꼴.fnt"), 0)
         self.assertEqual(self.get("글꼴.fnt"), filled_font(compact))
         self.assertRun(self.run_program("sheet", "없는.hfn"), 1, err="jamofont: 없는.hfn: can't open it\n")
+        self.assertRun(self.run_program("sheet", "없는\u202e.hfn"), 1,
+                       err="jamofont: 없는\\u202E.hfn: can't open it\n")
 
     def test_an_argument_that_is_not_unicode_is_a_usage_error(self):
         if not OPTIONS.launcher:

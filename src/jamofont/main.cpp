@@ -367,9 +367,9 @@ std::vector<std::string> option_names(const CLI::Option& option)
 // that has it.
 void refuse_extras(const CLI::App& app, const CLI::App& command)
 {
-    // After "--" every word is an argument, even one that looks like an option.
-    // An option of the command at hand, too, was given where only
-    // arguments could be.
+    // An option of the command at hand, or of the command that was given,
+    // stands among the extras where only arguments could be: after "--",
+    // or past the last positional.
     const auto of_a_parsed_command = [&](const std::string& word) {
         const std::string_view name = std::string_view(word).substr(0, word.find('='));
         for (const CLI::App* parsed : app.get_subcommands())
@@ -382,6 +382,7 @@ void refuse_extras(const CLI::App& app, const CLI::App& command)
     bool marked = false;
     std::optional<std::string> unknown;
     for (const std::string& word : command.remaining()) {
+        // After "--" every word is an argument, even one that looks like an option.
         if (word == "--" && !marked) {
             marked = true;
             continue;
@@ -413,13 +414,18 @@ void refuse_extras(const CLI::App& app, const CLI::App& command)
     if (!closest.empty())
         throw UsageError{"unknown option " + std::string(name) + "; did you mean " + closest +
                          "?"};
+    std::vector<std::string> owners;
     for (const CLI::App* other : app.get_subcommands({}))
         for (const CLI::Option* option : other->get_options())
-            for (const std::string& known : option_names(*option))
-                if (other != &command && known == name)
-                    throw UsageError{std::string(name) + " is an option of " + other->get_name() +
-                                     ", not of " + (&command == &app ? std::string("jamofont")
-                                                                     : command.get_name())};
+            if (other != &command && std::ranges::count(option_names(*option), name) > 0)
+                owners.push_back(other->get_name());
+    if (!owners.empty()) {
+        std::string list = owners.front();
+        for (std::size_t i = 1; i < owners.size(); ++i)
+            list += (i + 1 < owners.size() ? ", " : " and ") + owners[i];
+        throw UsageError{std::string(name) + " is an option of " + list + ", not of " +
+                         (&command == &app ? std::string("jamofont") : command.get_name())};
+    }
     if (command.get_name() == "text")
         throw UsageError{"unknown option " + std::string(name) +
                          "; a TEXT that begins with '-' goes after '--'"};
@@ -428,12 +434,22 @@ void refuse_extras(const CLI::App& app, const CLI::App& command)
 
 // Refused before parsing: "-o=x.bdf" would be the option -o with the value
 // "=x.bdf", a file no one meant to make.  "--output=x.bdf" is fine.
-void refuse_short_option_with_equals(int argc, char** argv)
+void refuse_short_option_with_equals(const std::vector<const CLI::App*>& commands, int argc,
+                                     char** argv)
 {
+    const auto takes_a_value = [&](char letter) {
+        for (const CLI::App* command : commands)
+            for (const CLI::Option* option : command->get_options())
+                if (option->get_items_expected_max() > 0 &&
+                    std::ranges::count(option->get_snames(), std::string(1, letter)) > 0)
+                    return true;
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--") return;
-        if (word.size() > 2 && word[0] == '-' && word[1] != '-' && word[2] == '=')
+        if (word.size() > 2 && word[0] == '-' && word[1] != '-' && word[2] == '=' &&
+            takes_a_value(word[1]))
             throw UsageError{std::string(word) + ": a short option takes its value without '=' (" +
                              std::string(word.substr(0, 2)) + " " + std::string(word.substr(3)) +
                              ")"};
@@ -524,8 +540,10 @@ int parse_and_run(int argc, char** argv)
     // Such an argument stands for text that was never typed.
     if (!host::arguments_are_unicode())
         throw UsageError{"an argument is not valid Unicode (an unpaired surrogate)"};
-    refuse_short_option_with_equals(argc, argv);
-    const std::vector<const CLI::App*> commands = {&app, &sheet, &text, &export_command};
+    // The program and each of its commands.
+    std::vector<const CLI::App*> commands = {&app};
+    for (const CLI::App* command : app.get_subcommands({})) commands.push_back(command);
+    refuse_short_option_with_equals(commands, argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
