@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "jamofont/font_export.hpp"
+#include "test_fonts.hpp"
+
 namespace {
 
 using bdf_source::Charset;
@@ -466,7 +469,7 @@ TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
         {"ENDCHAR missing before the bitmap", replaced(base, "BITMAP\nFF\n81\nENDCHAR\n", ""),
          "font.bdf:13: ENDCHAR missing for the glyph at line 10"},
         {"a short bitmap", replaced(base, "F0\n90\n", "F0\n"),
-         "font.bdf:23: the BITMAP has 1 rows; its BBX says 2"},
+         "font.bdf:23: the BITMAP has 1 row; its BBX is 2 high"},
         {"a long bitmap", replaced(base, "F0\n90\n", "F0\n90\n00\n"),
          "font.bdf:24: more BITMAP rows than its BBX height, 2"},
         {"bad hex in a syllable", replaced(base, "F0\n90\n", "F0\n9G\n"),
@@ -532,6 +535,26 @@ TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
         std::string error = "stale";
         EXPECT_FALSE(bdf_source::read_bdf(c.text, "font.bdf", error)) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+TEST(BdfSource, WhatJamofontExportsReadsBackExactly)
+{
+    // Cells that say where they stand, and cells all ink to every edge.
+    font_file::Font full = test_fonts::identity_font();
+    for (auto& set : full.glyphs.initial_consonants)
+        for (auto& cell : set) cell.fill(std::byte{0xFF});
+    for (const font_file::Font& font : {test_fonts::identity_font(), full}) {
+        const std::vector<std::byte> bytes = font_export::font_bytes(font, font_export::Format::bdf);
+        const Read r =
+            read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(r.font) << r.error;
+        EXPECT_EQ(r.details.shift_x, 0);
+        EXPECT_EQ(r.details.shift_y, 0);
+        EXPECT_EQ(r.font->pixels_cut, 0u);
+        EXPECT_EQ(r.font->count(), composition::syllable_count);
+        for (std::size_t i = 0; i < composition::syllable_count; ++i)
+            ASSERT_EQ(r.font->glyphs[i], composition::syllable_glyph(font, i)) << i;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -380,7 +381,8 @@ private:
             if (word == "ENDCHAR") {
                 if (rows < height)
                     refuse(lines_.number(), "the BITMAP has " + std::to_string(rows) +
-                                                " rows; its BBX says " + std::to_string(height));
+                                                (rows == 1 ? " row" : " rows") + "; its BBX is " +
+                                                std::to_string(height) + " high");
                 return;
             }
             if (word == "STARTCHAR" || word == "ENDFONT")

@@ -29,8 +29,12 @@ struct Details {
 // "ISO10646") holds them at U+AC00-U+D7A3; a KS X 1001 font
 // (KSC5601.1987-0) at the GL codes of rows 0x30-0x48.  Other glyphs are
 // passed over.  The declared placement is kept when no syllable's ink falls
-// outside its cell; else the shift that cuts the fewest ink pixels over all
-// syllables, the smallest shift of those, is taken.
+// outside its cell; else the shift (up to 64 pixels each way) that cuts the
+// fewest ink pixels over all syllables is taken: of those, the smallest
+// (|x| + |y|), then a vertical one before a horizontal one, then up before
+// down and left before right.  Glyphs are never moved one by one.  A font
+// whose syllables' ink is mostly wider or taller than 16 is refused, with
+// their size (the median width and height of their ink).
 //
 // On bad input, nothing, and `error` is one line, "NAME:LINE: reason" or
 // "NAME: reason".  Any bytes may be given.
