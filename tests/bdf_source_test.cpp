@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <random>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -285,6 +287,56 @@ TEST(BdfSource, OnePlacementForTheWholeFont)
         EXPECT_EQ(r.details.shift_x, c.shift_x) << c.what;
         EXPECT_EQ(r.details.shift_y, c.shift_y) << c.what;
         EXPECT_EQ(r.font->pixels_cut, c.cut) << c.what;
+    }
+}
+
+// Small random fonts, their placement against every shift tried one by one.
+TEST(BdfSource, ThePlacementIsTheBestOfEveryShift)
+{
+    std::mt19937 random(12);
+    const auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int ascent = between(-4, 24);
+        std::string glyphs;
+        std::vector<std::pair<int, int>> ink;  // where the declared placement puts it
+        const int count = between(1, 6);
+        for (int g = 0; g < count; ++g) {
+            const int width = between(0, 9), height = between(0, 9);
+            const int left = between(-12, 20), bottom = between(-16, 16);
+            glyphs += "STARTCHAR s\nENCODING " + std::to_string(0xAC00 + g) + "\nBBX " +
+                      std::to_string(width) + " " + std::to_string(height) + " " +
+                      std::to_string(left) + " " + std::to_string(bottom) + "\nBITMAP\n";
+            for (int y = 0; y < height; ++y) {
+                const unsigned bits = unsigned(between(0, 0xFFFF));
+                char row[8];
+                std::snprintf(row, sizeof row, "%04X\n", bits);
+                glyphs += row;
+                for (int x = 0; x < width; ++x)
+                    if (bits >> (15 - x) & 1) ink.emplace_back(left + x, ascent - bottom - height + y);
+            }
+            glyphs += "ENDCHAR\n";
+        }
+        using Rank = std::tuple<std::size_t, int, int, int, int>;
+        Rank best{SIZE_MAX, 0, 0, 0, 0};
+        for (int dy = -64; dy <= 64; ++dy)
+            for (int dx = -64; dx <= 64; ++dx) {
+                std::size_t cut = 0;
+                for (const auto& [x, y] : ink)
+                    cut += x + dx < 0 || x + dx > 15 || y + dy < 0 || y + dy > 15;
+                best = std::min(best, Rank{cut, std::abs(dx) + std::abs(dy), std::abs(dx), dy, dx});
+            }
+        const Read r = read(unicode_font(ascent, glyphs));
+        const std::string what = "round " + std::to_string(round);
+        if (std::get<0>(best) * 2 > ink.size()) {
+            EXPECT_FALSE(r.font) << what;
+            continue;
+        }
+        ASSERT_TRUE(r.font) << what << ": " << r.error;
+        EXPECT_EQ(r.font->pixels_cut, std::get<0>(best)) << what;
+        EXPECT_EQ(r.details.shift_x, std::get<4>(best)) << what;
+        EXPECT_EQ(r.details.shift_y, std::get<3>(best)) << what;
     }
 }
 

@@ -440,6 +440,7 @@ private:
         };
         std::size_t total = 0, inked = 0, oversized = 0;
         std::vector<int> widths, heights;
+        Box within;  // of the ink a shift can reach
         for (const Bitmap& bitmap : bitmaps_) {
             Box box;
             for_each_ink(bitmap, baseline, [&](int x, int y) {
@@ -447,7 +448,10 @@ private:
                 box.left = std::min(box.left, x), box.right = std::max(box.right, x);
                 box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
                 const int column = x + shift_reach, row = y + shift_reach;
-                if (column >= 0 && column < span && row >= 0 && row < span) ++at(column + 1, row + 1);
+                if (column < 0 || column >= span || row < 0 || row >= span) return;
+                ++at(column + 1, row + 1);
+                within.left = std::min(within.left, x), within.right = std::max(within.right, x);
+                within.top = std::min(within.top, y), within.bottom = std::max(within.bottom, y);
             });
             if (box.empty()) continue;
             ++inked;
@@ -464,24 +468,36 @@ private:
                           " pixels; an 8x4x4 font's are 16x16");
         }
 
-        // Sums over rectangles, from the running sums.
-        for (int y = 1; y <= span; ++y)
-            for (int x = 1; x <= span; ++x) at(x, y) += at(x - 1, y) + at(x, y - 1) - at(x - 1, y - 1);
-        const auto inside = [&](int shift_x, int shift_y) {
-            const int x0 = shift_reach - shift_x, y0 = shift_reach - shift_y;
-            return at(x0 + cell, y0 + cell) - at(x0, y0 + cell) - at(x0 + cell, y0) + at(x0, y0);
-        };
         // The fewest cut; then the smallest shift, a vertical one before a
-        // horizontal one, up before down and left before right.
+        // horizontal one, up before down and left before right.  A shift
+        // whose cell misses the reachable ink cuts it all, so the best one
+        // is among those that meet it (or, with none to reach, no shift).
         using Rank = std::tuple<std::size_t, int, int, int, int>;
-        Rank best{SIZE_MAX, 0, 0, 0, 0};
-        for (int shift_y = -shift_reach; shift_y <= shift_reach; ++shift_y)
-            for (int shift_x = -shift_reach; shift_x <= shift_reach; ++shift_x) {
-                const Rank rank{total - inside(shift_x, shift_y),
-                                std::abs(shift_x) + std::abs(shift_y), std::abs(shift_x), shift_y,
-                                shift_x};
-                best = std::min(best, rank);
-            }
+        Rank best{total, 0, 0, 0, 0};
+        if (!within.empty()) {
+            const int least_x = std::max(-shift_reach, -within.right),
+                      most_x = std::min(shift_reach, cell - 1 - within.left),
+                      least_y = std::max(-shift_reach, -within.bottom),
+                      most_y = std::min(shift_reach, cell - 1 - within.top);
+            // Running sums, over just the corners those shifts ask for:
+            // beyond the ink, the counts are nought.
+            for (int y = std::max(1, shift_reach - most_y); y <= shift_reach - least_y + cell; ++y)
+                for (int x = std::max(1, shift_reach - most_x); x <= shift_reach - least_x + cell;
+                     ++x)
+                    at(x, y) += at(x - 1, y) + at(x, y - 1) - at(x - 1, y - 1);
+            const auto inside = [&](int shift_x, int shift_y) {
+                const int x0 = shift_reach - shift_x, y0 = shift_reach - shift_y;
+                return at(x0 + cell, y0 + cell) - at(x0, y0 + cell) - at(x0 + cell, y0) +
+                       at(x0, y0);
+            };
+            for (int shift_y = least_y; shift_y <= most_y; ++shift_y)
+                for (int shift_x = least_x; shift_x <= most_x; ++shift_x) {
+                    const Rank rank{total - inside(shift_x, shift_y),
+                                    std::abs(shift_x) + std::abs(shift_y), std::abs(shift_x),
+                                    shift_y, shift_x};
+                    best = std::min(best, rank);
+                }
+        }
         const std::size_t cut = std::get<0>(best);
         if (cut * 2 > total)
             refuse(0, "no one placement keeps half of its syllables' ink in 16x16 cells");

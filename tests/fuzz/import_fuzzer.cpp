@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ void require(bool holds, const char* check, std::string_view text)
 }
 
 constexpr std::string_view name = "fuzz.bdf";
+
+// Byte for byte in one call: a comparison the fuzzer's coverage traces
+// byte by byte would cost more than the reading.
+bool same(const syllable_font::SyllableFont& a, const syllable_font::SyllableFont& b)
+{
+    return std::memcmp(a.glyphs.data(), b.glyphs.data(), sizeof a.glyphs) == 0 &&
+           a.present == b.present && a.pixels_cut == b.pixels_cut;
+}
 
 void check_refusal(const std::string& error, std::string_view text)
 {
@@ -67,19 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(details.shift_x >= -64 && details.shift_x <= 64 && details.shift_y >= -64 &&
                 details.shift_y <= 64,
             "a shift beyond reach", text);
+    static const composition::Glyph blank{};
     for (std::size_t i = 0; i < composition::syllable_count; ++i)
-        require(font->present[i] || font->glyphs[i] == composition::Glyph{},
+        require(font->present[i] || std::memcmp(&font->glyphs[i], &blank, sizeof blank) == 0,
                 "ink in a syllable the font does not have", text);
-    require(again->glyphs == font->glyphs && again->present == font->present &&
-                again->pixels_cut == font->pixels_cut,
-            "read differently twice", text);
+    require(same(*again, *font), "read differently twice", text);
 
     // The font ended at ENDFONT: a glyph after it is not read.
     const std::string longer = std::string(text) + "\nSTARTCHAR late\nENCODING 44032\n";
     std::string longer_error;
-    const auto same = bdf_source::read_bdf(longer, name, longer_error);
-    require(same && same->glyphs == font->glyphs && same->present == font->present &&
-                same->pixels_cut == font->pixels_cut,
-            "what follows ENDFONT changed the font", text);
+    const auto longer_font = bdf_source::read_bdf(longer, name, longer_error);
+    require(longer_font && same(*longer_font, *font), "what follows ENDFONT changed the font",
+            text);
     return 0;
 }
