@@ -62,11 +62,11 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 
 // A glyph record; `rows` are its BITMAP.
 std::string glyph(std::string_view encoding, std::string_view bbx,
-                  std::initializer_list<std::string_view> rows = {})
+                  const std::vector<std::string>& rows = {})
 {
     std::string text = "STARTCHAR g\nENCODING " + std::string(encoding) +
                        "\nSWIDTH 960 0\nDWIDTH 16 0\nBBX " + std::string(bbx) + "\nBITMAP\n";
-    for (const std::string_view row : rows) text += std::string(row) + "\n";
+    for (const std::string& row : rows) text += row + "\n";
     return text + "ENDCHAR\n";
 }
 
@@ -223,7 +223,8 @@ TEST(BdfSource, AKsX1001FontGivesItsSyllablesAtTheirCodePoints)
     EXPECT_EQ(r.font->count(), 2u);
     ASSERT_TRUE(r.font->present[0]);
     ASSERT_TRUE(r.font->present[0xD79D - 0xAC00]);
-    EXPECT_EQ(picture(r.font->glyphs[0]), drawn({{1, "..###..........."}, {2, "..#.#..........."}}));
+    EXPECT_EQ(picture(r.font->glyphs[0]),
+              drawn({{1, "..###..........."}, {2, "..#.#..........."}}));
     EXPECT_EQ(picture(r.font->glyphs[0xD79D - 0xAC00]), drawn({{15, "..#############."}}));
     for (std::size_t i = 0; i < composition::syllable_count; ++i) {
         if (!r.font->present[i]) {
@@ -263,14 +264,12 @@ TEST(BdfSource, OnePlacementForTheWholeFont)
          0, 1, 0},
         {"a box left of the origin moves the font right",
          unicode_font(14, glyph("44032", "3 1 -1 0", {"E0"}) + ink_at_row_1), 1, 0, 0},
-        {"both at once",
-         unicode_font(13, glyph("44032", "3 1 -2 13", {"E0"}) + ink_at_row_1), 2, 1, 0},
+        {"both at once", unicode_font(13, glyph("44032", "3 1 -2 13", {"E0"}) + ink_at_row_1), 2, 1,
+         0},
         {"a syllable 17 rows tall is cut once, whichever way: the declared ascent stays",
-         unicode_font(14, glyph("44032", "1 17 0 -3", std::initializer_list<std::string_view>(
-                                                           {"80", "80", "80", "80", "80", "80",
-                                                            "80", "80", "80", "80", "80", "80",
-                                                            "80", "80", "80", "80", "80"})) +
-                              glyph("44033", "1 1 3 0", {"80"}) + glyph("44034", "1 1 4 0", {"80"})),
+         unicode_font(14, glyph("44032", "1 17 0 -3", std::vector<std::string>(17, "80")) +
+                              glyph("44033", "1 1 3 0", {"80"}) +
+                              glyph("44034", "1 1 4 0", {"80"})),
          0, 0, 1},
         {"the fewest cut, not the declared ascent: 1 pixel on row 15 against 2 above the cell",
          unicode_font(14, glyph("44032", "2 1 4 14", {"C0"}) + glyph("44033", "1 1 9 -2", {"80"})),
@@ -290,7 +289,8 @@ TEST(BdfSource, OnePlacementForTheWholeFont)
     }
 }
 
-// Small random fonts, their placement against every shift tried one by one.
+// Small random fonts, their placement against every shift tried, counted
+// the other way round: by pixel, the shifts that keep it.
 TEST(BdfSource, ThePlacementIsTheBestOfEveryShift)
 {
     std::mt19937 random(12);
@@ -314,17 +314,23 @@ TEST(BdfSource, ThePlacementIsTheBestOfEveryShift)
                 std::snprintf(row, sizeof row, "%04X\n", bits);
                 glyphs += row;
                 for (int x = 0; x < width; ++x)
-                    if (bits >> (15 - x) & 1) ink.emplace_back(left + x, ascent - bottom - height + y);
+                    if (bits >> (15 - x) & 1)
+                        ink.emplace_back(left + x, ascent - bottom - height + y);
             }
             glyphs += "ENDCHAR\n";
         }
+        // Each pixel stays in its cell under a 16x16 block of shifts.
+        std::vector<std::size_t> kept(129 * 129, 0);
+        for (const auto& [x, y] : ink)
+            for (int dy = std::max(-64, -y); dy <= std::min(64, 15 - y); ++dy)
+                for (int dx = std::max(-64, -x); dx <= std::min(64, 15 - x); ++dx)
+                    ++kept[std::size_t(dy + 64) * 129 + std::size_t(dx + 64)];
         using Rank = std::tuple<std::size_t, int, int, int, int>;
         Rank best{SIZE_MAX, 0, 0, 0, 0};
         for (int dy = -64; dy <= 64; ++dy)
             for (int dx = -64; dx <= 64; ++dx) {
-                std::size_t cut = 0;
-                for (const auto& [x, y] : ink)
-                    cut += x + dx < 0 || x + dx > 15 || y + dy < 0 || y + dy > 15;
+                const std::size_t cut =
+                    ink.size() - kept[std::size_t(dy + 64) * 129 + std::size_t(dx + 64)];
                 best = std::min(best, Rank{cut, std::abs(dx) + std::abs(dy), std::abs(dx), dy, dx});
             }
         const Read r = read(unicode_font(ascent, glyphs));
@@ -349,7 +355,8 @@ TEST(BdfSource, PlacedPixelsLandWhereTheShiftPutsThem)
     ASSERT_TRUE(r.font) << r.error;
     ASSERT_EQ(r.details.shift_x, 2);
     ASSERT_EQ(r.details.shift_y, 2);
-    EXPECT_EQ(picture(r.font->glyphs[0]), drawn({{0, "#.......#......."}, {1, ".#.....#........"}}));
+    EXPECT_EQ(picture(r.font->glyphs[0]),
+              drawn({{0, "#.......#......."}, {1, ".#.....#........"}}));
     EXPECT_EQ(picture(r.font->glyphs[1]), drawn({{2, ".........##....."}}));
 }
 
@@ -423,9 +430,8 @@ TEST(BdfSource, OtherGlyphsArePassedOverAsLongAsTheyAreBdf)
     // the encoding or beyond the cell: none of it is a syllable's.
     const std::string text = unicode_font(
         14, "COMMENT a font with odd glyphs\n" + glyph("65", "16 2 0 0", {"f", "aBcDeF01"}) +
-                glyph("-1 300", "8 1 0 0", {"FF"}) +
-                glyph("12593", "40 1 -40 40", {"FFFFFFFFFF"}) + glyph("44032", "2 1 0 0", {"c0"}) +
-                glyph("55204", "8 1 0 0", {"FF"}));
+                glyph("-1 300", "8 1 0 0", {"FF"}) + glyph("12593", "40 1 -40 40", {"FFFFFFFFFF"}) +
+                glyph("44032", "2 1 0 0", {"c0"}) + glyph("55204", "8 1 0 0", {"FF"}));
     const Read r = read(text);
     ASSERT_TRUE(r.font) << r.error;
     EXPECT_EQ(r.font->count(), 1u);
@@ -489,27 +495,28 @@ ENDFONT
 TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
 {
     const std::string base(small_font);
-    const std::string duplicate = replaced(base, "ENDFONT\n", glyph("44032", "1 1 0 0", {"80"}) +
-                                                                  "ENDFONT\n");
+    const std::string duplicate =
+        replaced(base, "ENDFONT\n", glyph("44032", "1 1 0 0", {"80"}) + "ENDFONT\n");
     // 0x2341 is a full-width A; 0x3021 the first syllable.
-    const std::string ksc =
-        replaced(replaced(replaced(base, "ISO10646-1", "KSC5601.1987-0"), "ENCODING 65",
-                          "ENCODING 9025"),
-                 "ENCODING 44032", "ENCODING 12321");
+    const std::string ksc = replaced(
+        replaced(replaced(base, "ISO10646-1", "KSC5601.1987-0"), "ENCODING 65", "ENCODING 9025"),
+        "ENCODING 44032", "ENCODING 12321");
     std::string big_rows;
     for (int row = 0; row < 21; ++row) big_rows += "FFFFF0\n";
-    const std::string big_glyph = "STARTCHAR big\nENCODING 44033\nBBX 20 21 2 -3\nBITMAP\n" +
-                                  big_rows + "ENDCHAR\n";
+    const std::string big_glyph =
+        "STARTCHAR big\nENCODING 44033\nBBX 20 21 2 -3\nBITMAP\n" + big_rows + "ENDCHAR\n";
     const struct {
         const char* what;
         std::string text;
         std::string error;
     } cases[] = {
         {"empty", "", "font.bdf: empty file, not a BDF font"},
-        {"not BDF", "AC00:" + std::string(64, '0') + "\n", "font.bdf:1: not a BDF font: no STARTFONT"},
+        {"not BDF", "AC00:" + std::string(64, '0') + "\n",
+         "font.bdf:1: not a BDF font: no STARTFONT"},
         {"another version", replaced(base, "STARTFONT 2.1", "STARTFONT 3.0"),
          "font.bdf:1: BDF version '3.0'; 2.1 and 2.2 are read"},
-        {"no ENDFONT", replaced(base, "ENDFONT\n", ""), "font.bdf:24: the font ends before ENDFONT"},
+        {"no ENDFONT", replaced(base, "ENDFONT\n", ""),
+         "font.bdf:24: the font ends before ENDFONT"},
         {"cut inside a bitmap", base.substr(0, base.find("90\n")),
          "font.bdf:22: the font ends inside the glyph at line 17 (no ENDCHAR)"},
         {"cut before the bitmap", base.substr(0, base.find("BITMAP\nF0")),
@@ -528,7 +535,7 @@ TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
          "font.bdf:23: a BITMAP row holds 'G', which is not a hexadecimal digit"},
         {"bad hex elsewhere", replaced(base, "FF\n81\n", "FF\n8 1\n"),
          "font.bdf:15: a BITMAP row holds ' ', which is not a hexadecimal digit"},
-        {"a control character", replaced(base, "FF\n81\n", "FF\n\x01" "1\n"),
+        {"a control character", replaced(base, "FF\n81\n", std::string("FF\n") + '\x01' + "1\n"),
          "font.bdf:15: a BITMAP row holds '?', which is not a hexadecimal digit"},
         {"a short row", replaced(base, "BBX 4 2 1 0", "BBX 9 2 1 0"),
          "font.bdf:22: a BITMAP row of 2 digits; its BBX width 9 needs 4"},
@@ -546,7 +553,8 @@ TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
          "font.bdf:12: a second ENCODING in one glyph"},
         {"no ENCODING", replaced(base, "ENCODING 65\n", ""), "font.bdf:12: BITMAP before ENCODING"},
         {"no BBX", replaced(base, "BBX 8 2 0 0\n", ""), "font.bdf:12: BITMAP before BBX"},
-        {"no BITMAP", replaced(base, "BITMAP\nFF\n81\n", ""), "font.bdf:13: a glyph without BITMAP"},
+        {"no BITMAP", replaced(base, "BITMAP\nFF\n81\n", ""),
+         "font.bdf:13: a glyph without BITMAP"},
         {"a BBX of three", replaced(base, "BBX 4 2 1 0", "BBX 4 2 1"),
          "font.bdf:20: BBX needs four numbers"},
         {"a negative BBX", replaced(base, "BBX 4 2 1 0", "BBX -4 2 1 0"),
@@ -577,10 +585,10 @@ TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
         {"no KS X 1001 syllables", replaced(ksc, "ENCODING 12321", "ENCODING 9249"),
          "font.bdf: it has no Hangul syllables (KS X 1001 rows 0x30-0x48)"},
         {"syllables too big: 20x21 as in a 24-pixel font",
-         replaced(base, "ENDFONT\n", big_glyph + replaced(big_glyph, "44033", "44034") + "ENDFONT\n"),
+         replaced(base, "ENDFONT\n",
+                  big_glyph + replaced(big_glyph, "44033", "44034") + "ENDFONT\n"),
          "font.bdf: its syllables are 20x21 pixels; an 8x4x4 font's are 16x16"},
-        {"ink too far to bring in",
-         replaced(base, "BBX 4 2 1 0", "BBX 4 2 1 100"),
+        {"ink too far to bring in", replaced(base, "BBX 4 2 1 0", "BBX 4 2 1 100"),
          "font.bdf: no one placement keeps half of its syllables' ink in 16x16 cells"},
     };
     for (const auto& c : cases) {
@@ -597,7 +605,8 @@ TEST(BdfSource, WhatJamofontExportsReadsBackExactly)
     for (auto& set : full.glyphs.initial_consonants)
         for (auto& cell : set) cell.fill(std::byte{0xFF});
     for (const font_file::Font& font : {test_fonts::identity_font(), full}) {
-        const std::vector<std::byte> bytes = font_export::font_bytes(font, font_export::Format::bdf);
+        const std::vector<std::byte> bytes =
+            font_export::font_bytes(font, font_export::Format::bdf);
         const Read r =
             read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         ASSERT_TRUE(r.font) << r.error;

@@ -94,8 +94,8 @@ TEST(Ksx1001, ASyllableHasACodeExactlyWhenIconvEncodesIt)
 
 TEST(Ksx1001, CodesOutsideTheSyllableRowsHaveNone)
 {
-    for (const unsigned code : {0x0u, 0x2121u, 0x2F7Eu, 0x3020u, 0x307Fu, 0x30A1u, 0x4921u,
-                                0x7E7Eu, 0xB0A1u, 0x13021u})
+    for (const unsigned code :
+         {0x0u, 0x2121u, 0x2F7Eu, 0x3020u, 0x307Fu, 0x30A1u, 0x4921u, 0x7E7Eu, 0xB0A1u, 0x13021u})
         EXPECT_EQ(ksx1001::syllable_at(code), 0u) << std::hex << code;
     EXPECT_EQ(ksx1001::code_of(0xABFF), 0u);
     EXPECT_EQ(ksx1001::code_of(0xD7A4), 0u);

@@ -77,8 +77,8 @@ std::string hex_number(unsigned long value, int digits)
 bool equal_ignoring_case(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Up to `most` integers; a number too large for a long long becomes
@@ -92,8 +92,10 @@ std::optional<std::vector<long long>> numbers(std::string_view text, std::size_t
         long long value = 0;
         const auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (end != word.data() + word.size()) return std::nullopt;
-        if (fault == std::errc::result_out_of_range) value = word[0] == '-' ? LLONG_MIN : LLONG_MAX;
-        else if (fault != std::errc{}) return std::nullopt;
+        if (fault == std::errc::result_out_of_range)
+            value = word[0] == '-' ? LLONG_MIN : LLONG_MAX;
+        else if (fault != std::errc{})
+            return std::nullopt;
         values.push_back(value);
     }
     return values;
@@ -108,8 +110,10 @@ std::string property_value(std::string_view rest)
     std::string value;
     for (std::size_t i = 1; i < rest.size(); ++i) {
         if (rest[i] == '"') {
-            if (i + 1 < rest.size() && rest[i + 1] == '"') ++i;
-            else break;
+            if (i + 1 < rest.size() && rest[i + 1] == '"')
+                ++i;
+            else
+                break;
         }
         value += rest[i];
     }
@@ -149,10 +153,10 @@ private:
 
 // A syllable's bitmap as read, before the font's placement is chosen.
 struct Bitmap {
-    std::size_t index;           // of the syllable, from U+AC00
-    int width, height;           // of its BBX
-    int left, top;               // of its top-left pixel from the origin, y down
-    std::size_t offset;          // of its rows in the pool, (width + 7) / 8 bytes each
+    std::size_t index;   // of the syllable, from U+AC00
+    int width, height;   // of its BBX
+    int left, top;       // of its top-left pixel from the origin, y down
+    std::size_t offset;  // of its rows in the pool, (width + 7) / 8 bytes each
 };
 
 struct Box {
@@ -162,7 +166,7 @@ struct Box {
 
 class Reader {
 public:
-    Reader(std::string_view text) : lines_(text) {}
+    explicit Reader(std::string_view text) : lines_(text) {}
 
     syllable_font::SyllableFont read(Details& details)
     {
@@ -172,11 +176,16 @@ public:
         while (!ended && lines_.next(line)) {
             std::string_view rest = line;
             const std::string_view word = take_word(rest);
-            if (word == "FONT") font_name_ = std::string(trimmed(rest));
-            else if (word == "FONTBOUNDINGBOX") read_bounding_box(rest);
-            else if (word == "STARTPROPERTIES") read_properties();
-            else if (word == "STARTCHAR") read_glyph();
-            else if (word == "ENDFONT") ended = true;
+            if (word == "FONT")
+                font_name_ = std::string(trimmed(rest));
+            else if (word == "FONTBOUNDINGBOX")
+                read_bounding_box(rest);
+            else if (word == "STARTPROPERTIES")
+                read_properties();
+            else if (word == "STARTCHAR")
+                read_glyph();
+            else if (word == "ENDFONT")
+                ended = true;
             // COMMENT, SIZE, CHARS, METRICSSET and the font-wide metrics
             // place nothing.
         }
@@ -221,19 +230,22 @@ private:
             std::string_view rest = line;
             const std::string_view word = take_word(rest);
             if (word == "ENDPROPERTIES") return;
-            if (word == "CHARSET_REGISTRY") registry_ = property_value(rest);
-            else if (word == "CHARSET_ENCODING") encoding_ = property_value(rest);
+            if (word == "CHARSET_REGISTRY")
+                registry_ = property_value(rest);
+            else if (word == "CHARSET_ENCODING")
+                encoding_ = property_value(rest);
             else if (word == "FONT_ASCENT") {
                 const auto value = numbers(rest, 2);
-                if (!value || value->size() != 1) refuse(lines_.number(), "FONT_ASCENT is not a number");
+                if (!value || value->size() != 1)
+                    refuse(lines_.number(), "FONT_ASCENT is not a number");
                 if ((*value)[0] < -offset_limit || (*value)[0] > offset_limit)
                     refuse(lines_.number(), "FONT_ASCENT out of range");
                 font_ascent_ = int((*value)[0]);
             } else if (word == "STARTCHAR" || word == "ENDFONT")
                 break;
         }
-        refuse(lines_.number(), "ENDPROPERTIES missing for the properties at line " +
-                                    std::to_string(start));
+        refuse(lines_.number(),
+               "ENDPROPERTIES missing for the properties at line " + std::to_string(start));
     }
 
     // The character set, from the properties or else from the end of an
@@ -269,8 +281,9 @@ private:
         } else if (encoding && *encoding == "-1")
             charset_ = Charset::unicode;
         else if (!registry)
-            refuse(0, "it does not say its character set (no CHARSET_REGISTRY, nor an XLFD "
-                      "FONT name)");
+            refuse(0,
+                   "it does not say its character set (no CHARSET_REGISTRY, nor an XLFD "
+                   "FONT name)");
         else
             refuse(0, "its character set is " + shown +
                           ", which has no Hangul syllables; ISO10646 and KSC5601.1987-0 have");
@@ -389,11 +402,12 @@ private:
                 refuse(lines_.number(),
                        "ENDCHAR missing for the glyph at line " + std::to_string(start));
             if (rows == height)
-                refuse(lines_.number(), "more BITMAP rows than its BBX height, " +
-                                            std::to_string(height));
+                refuse(lines_.number(),
+                       "more BITMAP rows than its BBX height, " + std::to_string(height));
             for (const char c : row)
                 if (hex_digit(c) < 0)
-                    refuse(lines_.number(), "a BITMAP row holds '" + quoted(std::string_view(&c, 1)) +
+                    refuse(lines_.number(), "a BITMAP row holds '" +
+                                                quoted(std::string_view(&c, 1)) +
                                                 "', which is not a hexadecimal digit");
             ++rows;
             if (!syllable) continue;
@@ -402,10 +416,11 @@ private:
                                             " digits; its BBX width " + std::to_string(width) +
                                             " needs " + std::to_string(2 * row_bytes));
             for (std::size_t i = 0; i < row_bytes; ++i)
-                pool_.push_back(std::uint8_t(hex_digit(row[2 * i]) << 4 | hex_digit(row[2 * i + 1])));
+                pool_.push_back(
+                    std::uint8_t(hex_digit(row[2 * i]) << 4 | hex_digit(row[2 * i + 1])));
         }
-        refuse(lines_.number(), "the font ends inside the glyph at line " + std::to_string(start) +
-                                    " (no ENDCHAR)");
+        refuse(lines_.number(),
+               "the font ends inside the glyph at line " + std::to_string(start) + " (no ENDCHAR)");
     }
 
     int ascent() const
@@ -546,8 +561,8 @@ std::optional<syllable_font::SyllableFont> read_bdf(std::string_view text, std::
         error.clear();
         return font;
     } catch (const Refusal& refusal) {
-        error = std::string(name) + (refusal.line ? ":" + std::to_string(refusal.line) : "") + ": " +
-                refusal.reason;
+        error = std::string(name) + (refusal.line ? ":" + std::to_string(refusal.line) : "") +
+                ": " + refusal.reason;
         return std::nullopt;
     }
 }

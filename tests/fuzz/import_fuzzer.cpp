@@ -36,8 +36,7 @@ bool same(const syllable_font::SyllableFont& a, const syllable_font::SyllableFon
 
 void check_refusal(const std::string& error, std::string_view text)
 {
-    require(error.starts_with(name) && error.size() > name.size() + 2, "a refusal not named",
-            text);
+    require(error.starts_with(name) && error.size() > name.size() + 2, "a refusal not named", text);
     require(std::all_of(error.begin(), error.end(), [](char c) { return c >= 0x20 && c < 0x7F; }),
             "a refusal not one line of plain text", text);
     std::string_view rest = std::string_view(error).substr(name.size());
@@ -47,7 +46,8 @@ void check_refusal(const std::string& error, std::string_view text)
     std::size_t line = 0, digits = 0;
     for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits)
         line = std::min<std::size_t>(line * 10 + std::size_t(rest[digits] - '0'), SIZE_MAX / 20);
-    require(digits > 0 && rest.substr(digits).starts_with(": "), "a refusal's line malformed", text);
+    require(digits > 0 && rest.substr(digits).starts_with(": "), "a refusal's line malformed",
+            text);
     const std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) +
                               (text.empty() || text.back() != '\n' ? 1 : 0);
     require(line >= 1 && line <= lines, "a refusal names a line the input does not have", text);
