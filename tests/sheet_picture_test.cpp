@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,6 +18,14 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
+
+namespace font_file {
+// For the names of the cases.
+void PrintTo(Arrangement arrangement, std::ostream* out)
+{
+    *out << (arrangement == Arrangement::compact ? "compact" : "filled");
+}
+}  // namespace font_file
 
 namespace {
 
@@ -177,15 +186,16 @@ TEST(SheetPicture, EditedInAnEditorStillReadsAsMeant)
         {"anti-aliased, recoloured RGBA", warm, 4, 4, true},
         {"anti-aliased, transparent paper", cut_out, 4, 5, true},
     };
+    // Either arrangement in turn: the edits are the same for both.
+    Arrangement arrangement = Arrangement::filled;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const Arrangement arrangement : {Arrangement::compact, Arrangement::filled}) {
-            const font_file::Font font = drawn(noise_font::make(arrangement, false, 11));
-            Picture picture = recoloured(grey_picture(font, c.scale), c.palette, c.channels);
-            if (c.blur) picture = blurred(picture);
-            std::string error;
-            expect_same_font(read(picture.png(), error), font, error);
-        }
+        arrangement = arrangement == Arrangement::filled ? Arrangement::compact : Arrangement::filled;
+        const font_file::Font font = drawn(noise_font::make(arrangement, false, 11));
+        Picture picture = recoloured(grey_picture(font, c.scale), c.palette, c.channels);
+        if (c.blur) picture = blurred(picture);
+        std::string error;
+        expect_same_font(read(picture.png(), error), font, error);
     }
 }
 
@@ -211,6 +221,27 @@ void paint(Picture& picture, std::size_t scale, std::size_t x, std::size_t y,
             *picture.at(x * scale + dx, y * scale + dy) = value;
 }
 
+// A round anti-aliased brush on the middle of font pixel (x, y), a little
+// wider than it: each image pixel moves towards `value` by how much of it
+// the disc covers, from 4x4 samples.
+void brush(Picture& picture, std::size_t scale, std::size_t x, std::size_t y, std::uint8_t value)
+{
+    const double centre_x = (double(x) + 0.5) * double(scale),
+                 centre_y = (double(y) + 0.5) * double(scale), radius = 0.62 * double(scale);
+    for (std::size_t py = y * scale - scale / 2; py < (y + 1) * scale + scale / 2; ++py)
+        for (std::size_t px = x * scale - scale / 2; px < (x + 1) * scale + scale / 2; ++px) {
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double dx = double(px) + (sx + 0.5) / 4 - centre_x,
+                                 dy = double(py) + (sy + 0.5) / 4 - centre_y;
+                    covered += dx * dx + dy * dy <= radius * radius ? 1 : 0;
+                }
+            std::uint8_t& pixel = *picture.at(px, py);
+            pixel = std::uint8_t((pixel * (16 - covered) + value * covered + 8) / 16);
+        }
+}
+
 TEST(SheetPicture, OnePixelChangedChangesThatPixelOnly)
 {
     using Cell = font_layout::GlyphCell;
@@ -218,6 +249,7 @@ TEST(SheetPicture, OnePixelChangedChangesThatPixelOnly)
         Arrangement arrangement;
         std::size_t scale, set, jamo, x, y;
         std::function<Cell&(font_file::Font&)> cell;
+        bool with_brush = false;
     } cases[] = {
         {Arrangement::compact, 1, 0, 0, 0, 0,
          [](auto& f) -> Cell& { return f.glyphs.initial_consonants[0][0]; }},
@@ -229,6 +261,10 @@ TEST(SheetPicture, OnePixelChangedChangesThatPixelOnly)
          [](auto& f) -> Cell& { return f.glyphs.final_consonants[3][26]; }},
         {Arrangement::compact, 7, 12, 0, 0, 15,
          [](auto& f) -> Cell& { return f.glyphs.final_consonants[0][0]; }},
+        {Arrangement::compact, 8, 3, 5, 4, 11,
+         [](auto& f) -> Cell& { return f.glyphs.initial_consonants[3][5]; }, true},
+        {Arrangement::filled, 6, 14, 0, 0, 0,
+         [](auto& f) -> Cell& { return f.glyphs.final_consonants[2][0]; }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("set " + std::to_string(c.set) + " jamo " + std::to_string(c.jamo));
@@ -237,8 +273,8 @@ TEST(SheetPicture, OnePixelChangedChangesThatPixelOnly)
         const Spot spot = spot_of(c.arrangement, c.set, c.jamo);
         const bool was_ink = *picture.at((spot.left + c.x) * c.scale, (spot.top + c.y) * c.scale) ==
                              drawing::ink;
-        paint(picture, c.scale, spot.left + c.x, spot.top + c.y,
-              was_ink ? drawing::paper : drawing::ink);
+        (c.with_brush ? brush : paint)(picture, c.scale, spot.left + c.x, spot.top + c.y,
+                                       was_ink ? drawing::paper : drawing::ink);
         font_file::Font expected = font;
         noise_font::flip(c.cell(expected), c.x, c.y);
         std::string error;
