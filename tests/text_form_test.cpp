@@ -234,7 +234,14 @@ TEST(TextForm, RefusesAFaultWithItsLine)
         {"no such pixel", set(at_a + 3, "----x-----------"), at_a + 3,
          "row 3 of " + a + ", column 5: 'x' is no pixel ('#' ink, '-' or '.' blank)"},
         {"a tab in a row", set(at_a + 16, "-------\t--------"), at_a + 16,
-         "row 16 of " + a + ", column 8: '\t' is no pixel ('#' ink, '-' or '.' blank)"},
+         "row 16 of " + a + ", column 8: '\\t' is no pixel ('#' ink, '-' or '.' blank)"},
+        {"a control character", set(at_a + 5, "--\x01-------------"), at_a + 5,
+         "row 5 of " + a + ", column 3: '\\x01' is no pixel ('#' ink, '-' or '.' blank)"},
+        {"a long line", set(at_a, "initial 0 U+1100 " + std::string(42, 'x') + "\u1100" +
+                                      std::string(30, 'y')),
+         at_a,
+         "'initial 0 U+1100 " + std::string(42, 'x') + "...': U+1100 is \u1100, and nothing "
+         "more follows it"},
         {"a short row", set(at_a + 1, "---------------"), at_a + 1,
          "row 1 of " + a + " has 15 pixels; a row has 16"},
         {"a long row", set(at_a + 2, "-----------------"), at_a + 2,

@@ -156,11 +156,33 @@ std::string sets_of(const Group& group)
     return std::string(group.name) + " has sets 0 to " + std::to_string(group.sets - 1);
 }
 
+// Part of a line for a message: quoted, control characters escaped, and a
+// long line cut short (at a character's start), so that the message stays
+// one readable line.
 std::string quoted(std::string_view text)
 {
+    constexpr std::size_t longest = 60;
+    const bool cut = text.size() > longest;
+    if (cut) {
+        std::size_t end = longest;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+    }
     std::string quote(1, '\'');
-    quote += text;
-    quote += '\'';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            quote += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            constexpr char hex[] = "0123456789ABCDEF";
+            quote += "\\x";
+            quote += hex[byte >> 4];
+            quote += hex[byte & 15];
+        } else {
+            quote += c;
+        }
+    }
+    quote += cut ? "...'" : "'";
     return quote;
 }
 

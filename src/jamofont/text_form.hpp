@@ -13,7 +13,9 @@
 // U+1161-U+1175) and "final" (sets 0-3, U+11A8-U+11C2).  A filled font
 // has one more block per set, its set-leading cell: "initial 0 leading".
 // The text is written in the order of the font file; it may be read in any
-// order, but every cell must be there, and only once.
+// order, but every cell must be there, and only once.  The jamo after the
+// code point may be left out.  Between blocks, a line of 16 pixels is a
+// stray row, never a comment; lines may end in CR LF and trailing blanks.
 #pragma once
 
 #include <optional>
