@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jamofont/composition.hpp"
+#include "jamofont/text_form.hpp"
 #include "test_fonts.hpp"
 
 namespace {
@@ -17,6 +18,12 @@ using font_export::Format;
 std::string text_of(const std::vector<std::byte>& bytes)
 {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<std::byte> bytes_of(const std::string& text)
+{
+    const auto* first = reinterpret_cast<const std::byte*>(text.data());
+    return std::vector<std::byte>(first, first + text.size());
 }
 
 std::vector<std::string> lines_of(const std::string& text)
@@ -70,7 +77,8 @@ TEST(FontExport, FormatsAreNamedByTheirExtensions)
     } cases[] = {
         {"bdf", Format::bdf},   {".bdf", Format::bdf},   {"BDF", Format::bdf},
         {".Hex", Format::hex},  {"hfn", Format::compact}, {".HFN", Format::compact},
-        {"fnt", Format::filled}, {".fNt", Format::filled},
+        {"fnt", Format::filled}, {".fNt", Format::filled}, {"txt", Format::text},
+        {".TXT", Format::text},
         {"", {}},  {".", {}},  {"..bdf", {}},  {"bd", {}},  {"bdfx", {}},  {"pcf", {}},
         {"png", {}},  {"font.bdf", {}},  {"b\xc4\x8f", {}},  {"bdf ", {}},
     };
@@ -201,6 +209,7 @@ TEST(FontExport, PiecesMakeTheSameBytes)
         {Format::hex, font_export::font_bytes(font, Format::hex)},
         {Format::compact, font_file::arrangement_bytes(font, font_file::Arrangement::compact)},
         {Format::filled, font_file::arrangement_bytes(font, font_file::Arrangement::filled)},
+        {Format::text, bytes_of(text_form::text_form(font))},
     };
     for (const auto& c : cases) {
         std::vector<std::byte> joined;
@@ -214,7 +223,7 @@ TEST(FontExport, PiecesMakeTheSameBytes)
         }));
         EXPECT_EQ(joined, c.whole) << int(c.format);
         EXPECT_EQ(font_export::font_bytes(font, c.format), c.whole) << int(c.format);
-        if (c.format == Format::bdf) {
+        if (c.format == Format::bdf || c.format == Format::text) {
             EXPECT_GT(pieces, c.whole.size() / font_export::piece_size);
         }
     }
@@ -223,7 +232,7 @@ TEST(FontExport, PiecesMakeTheSameBytes)
 TEST(FontExport, AFailedPieceEndsTheWriting)
 {
     const font_file::Font font = test_fonts::identity_font();
-    for (const Format format : {Format::bdf, Format::hex, Format::compact}) {
+    for (const Format format : {Format::bdf, Format::hex, Format::compact, Format::text}) {
         int calls = 0;
         EXPECT_FALSE(font_export::write_font(font, format, [&](std::span<const std::byte>) {
             ++calls;

@@ -199,7 +199,10 @@ Image render_image(const Layout& layout, std::size_t scale)
     return image;
 }
 
-std::vector<std::byte> png_bytes(const Image& image)
+namespace {
+
+std::vector<std::byte> png_of(std::size_t width, std::size_t height, int channels,
+                              const std::vector<std::uint8_t>& pixels)
 {
     std::vector<std::byte> bytes;
     const auto append = [](void* context, void* data, int size) {
@@ -208,12 +211,23 @@ std::vector<std::byte> png_bytes(const Image& image)
         out->insert(out->end(), first, first + size);
     };
     // stb_image_write counts in int; image_fits keeps far below that.
-    if (!image_fits({image.width, image.height})) return bytes;
-    if (stbi_write_png_to_func(append, &bytes, static_cast<int>(image.width),
-                               static_cast<int>(image.height), 1, image.pixels.data(),
-                               static_cast<int>(image.width)) == 0)
+    if (!image_fits({width, height})) return bytes;
+    if (stbi_write_png_to_func(append, &bytes, static_cast<int>(width), static_cast<int>(height),
+                               channels, pixels.data(), static_cast<int>(width) * channels) == 0)
         bytes.clear();
     return bytes;
+}
+
+}  // namespace
+
+std::vector<std::byte> png_bytes(const Image& image)
+{
+    return png_of(image.width, image.height, 1, image.pixels);
+}
+
+std::vector<std::byte> png_bytes(const RgbImage& image)
+{
+    return png_of(image.width, image.height, 3, image.pixels);
 }
 
 std::string render_terminal(const Layout& layout, std::size_t columns, bool colour)

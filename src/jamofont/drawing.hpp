@@ -73,6 +73,13 @@ inline bool terminal_fits(PictureSize size)
            size.width * size.height <= max_terminal_characters;
 }
 
+// A colour image: red, green and blue bytes for each pixel, row by row.
+struct RgbImage {
+    std::size_t width, height;
+    std::vector<std::uint8_t> pixels;
+};
+std::vector<std::byte> png_bytes(const RgbImage& image);
+
 // Half blocks ("▀", "▄", "█" and space), one character 1 pixel wide and 2
 // high; a shaded cell is "░" throughout, grey where there is colour.  Rows
 // wider than `columns` wrap to further bands between cells, never through

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "jamofont/composition.hpp"
+#include "jamofont/text_form.hpp"
 
 namespace font_export {
 namespace {
@@ -138,9 +139,9 @@ constexpr std::size_t hex_record_size = sizeof "XXXX:" - 1 + 2 * font_layout::ce
 std::optional<Format> format_named(std::string_view name)
 {
     if (name.starts_with('.')) name.remove_prefix(1);
-    constexpr std::array<std::pair<std::string_view, Format>, 4> names{{
+    constexpr std::array<std::pair<std::string_view, Format>, 5> names{{
         {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
-        {"fnt", Format::filled}}};
+        {"fnt", Format::filled}, {"txt", Format::text}}};
     for (const auto& [known, format] : names) {
         if (name.size() != known.size()) continue;
         bool same = true;
@@ -208,6 +209,14 @@ bool write_font(const font_file::Font& font, Format format, const PieceWriter& w
         return write(font_file::arrangement_bytes(font, font_file::Arrangement::compact));
     case Format::filled:
         return write(font_file::arrangement_bytes(font, font_file::Arrangement::filled));
+    case Format::text: {
+        // About 100 kB, made whole and then handed on in pieces.
+        const std::string text = text_form::text_form(font);
+        const std::span<const std::byte> bytes = std::as_bytes(std::span(text));
+        for (std::size_t at = 0; at < bytes.size(); at += piece_size)
+            if (!write(bytes.subspan(at, std::min(piece_size, bytes.size() - at)))) return false;
+        return true;
+    }
     }
     return false;
 }
@@ -220,6 +229,7 @@ std::vector<std::byte> font_bytes(const font_file::Font& font, Format format)
     case Format::hex: bytes.reserve(glyph_count * hex_record_size); break;
     case Format::compact: bytes.reserve(font_layout::compact_font_size); break;
     case Format::filled: bytes.reserve(font_layout::filled_font_size); break;
+    case Format::text: break;
     }
     write_font(font, format, [&](std::span<const std::byte> piece) {
         bytes.insert(bytes.end(), piece.begin(), piece.end());

@@ -12,15 +12,15 @@
 
 namespace font_export {
 
-enum class Format { bdf, hex, compact, filled };
+enum class Format { bdf, hex, compact, filled, text };
 
-// "bdf", "hex", "hfn" (compact) or "fnt" (filled), with or without the dot,
-// in any case; nothing for any other.
+// "bdf", "hex", "hfn" (compact), "fnt" (filled) or "txt" (the text form of
+// text_form.hpp), with or without the dot, in any case; nothing for any other.
 std::optional<Format> format_named(std::string_view name);
 
 // BDF 2.1 and GNU Unifont .hex hold the 11,172 syllables, the 67
 // conjoining jamo (from set 0 of their groups) and U+0020; .hfn and .fnt
-// are the two arrangements.
+// are the two arrangements; the text form keeps the font's own.
 //
 // The bytes go to `write` in pieces of at most `piece_size`, made in one
 // buffer used again and again: the whole 1.9 MB BDF never sits in memory,

@@ -520,7 +520,7 @@ int parse_and_run(int argc, char** argv)
         .add_option_function<std::string>(
             "--format",
             [&options](const std::string& name) { options.format = font_export::format_named(name); },
-            "bdf, hex, hfn (compact) or fnt (filled); default: FILE's extension")
+            "bdf, hex, hfn (compact), fnt (filled) or txt (text); default: FILE's extension")
         ->type_name("F")
         ->check(CLI::Validator(
             [](std::string& name) {

@@ -1,0 +1,36 @@
+// A glyph sheet that `jamofont sheet` drew, read back as a font, so that a
+// font can be edited in an image editor.
+//
+// The sheet's size tells its arrangement and scale: each arrangement has
+// its own width, and `sheet` draws at a whole scale of 1 to 32.  Each font
+// pixel is read from its square of scale x scale image pixels: ink when
+// their mean luminance (Rec. 601, over white where they are transparent) is
+// below 128, so that recoloured ink, anti-aliased edges and an image
+// converted to RGB or RGBA read as they were meant.  What lies between the
+// cells must hold no ink, and a filled sheet's set-leading cells must be
+// grey without ink (they are never drawn, so they come back empty).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "jamofont/font_file.hpp"
+
+namespace sheet_picture {
+
+inline constexpr std::size_t largest_scale = 32;
+
+// Whether `start` begins with the PNG signature.
+bool looks_like_png(std::span<const std::byte> start);
+
+// The font the sheet `png` draws.  On failure, `error` is one line "NAME: why"
+// (`name` being the file's): not a PNG it can decode, a size no sheet has,
+// ink between the cells, or leading cells that are not a filled sheet's.
+// An image is decoded only when its size is a sheet's, so memory is bounded.
+std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::string_view name,
+                                          std::string& error);
+
+}  // namespace sheet_picture

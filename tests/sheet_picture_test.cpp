@@ -1,0 +1,411 @@
+#include "jamofont/sheet_picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "jamofont/drawing.hpp"
+#include "noise_font.hpp"
+
+// The test's own encoder, for the images an editor would save.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+
+namespace font_file {
+// For the names of the cases.
+void PrintTo(Arrangement arrangement, std::ostream* out)
+{
+    *out << (arrangement == Arrangement::compact ? "compact" : "filled");
+}
+}  // namespace font_file
+
+namespace {
+
+using font_file::Arrangement;
+using font_layout::GlyphCell;
+
+constexpr std::size_t compact_width = 500, sheet_height = 374;
+
+std::vector<std::byte> sheet_png(const font_file::Font& font, std::size_t scale)
+{
+    return drawing::png_bytes(drawing::render_image(drawing::sheet_layout(font), scale));
+}
+
+std::optional<font_file::Font> read(const std::vector<std::byte>& png, std::string& error)
+{
+    return sheet_picture::read_sheet(png, "s.png", error);
+}
+
+// What a sheet draws of a font: a filled sheet never shows its leading cells.
+font_file::Font drawn(font_file::Font font)
+{
+    font.leading_cells = {};
+    return font;
+}
+
+void expect_same_font(const std::optional<font_file::Font>& read_font,
+                      const font_file::Font& font, const std::string& error)
+{
+    ASSERT_TRUE(read_font) << error;
+    EXPECT_EQ(read_font->arrangement, font.arrangement);
+    EXPECT_EQ(font_file::arrangement_bytes(*read_font, font.arrangement),
+              font_file::arrangement_bytes(font, font.arrangement));
+}
+
+class EveryScale : public ::testing::TestWithParam<std::tuple<Arrangement, std::size_t>> {};
+
+TEST_P(EveryScale, ReadsBackTheFontsBytes)
+{
+    const auto [arrangement, scale] = GetParam();
+    const font_file::Font font = drawn(noise_font::make(arrangement, false, std::uint32_t(scale)));
+    const std::vector<std::byte> png = sheet_png(font, scale);
+    std::string error;
+    expect_same_font(read(png, error), font, error);
+}
+
+std::string case_name(const ::testing::TestParamInfo<EveryScale::ParamType>& instance)
+{
+    const auto [arrangement, scale] = instance.param;
+    return std::string(arrangement == Arrangement::compact ? "compact" : "filled") + "_" +
+           std::to_string(scale);
+}
+
+#ifndef JAMOFONT_SANITIZED
+INSTANTIATE_TEST_SUITE_P(
+    SheetPicture, EveryScale,
+    ::testing::Combine(::testing::Values(Arrangement::compact, Arrangement::filled),
+                       ::testing::Range<std::size_t>(1, sheet_picture::largest_scale + 1)),
+    case_name);
+#else
+// Under the sanitizers a sheet at scale 32 takes a minute to encode: the
+// small scales, and the largest once.
+INSTANTIATE_TEST_SUITE_P(
+    SheetPicture, EveryScale,
+    ::testing::Combine(::testing::Values(Arrangement::compact, Arrangement::filled),
+                       ::testing::Range<std::size_t>(1, 9)),
+    case_name);
+INSTANTIATE_TEST_SUITE_P(
+    LargestSheetPicture, EveryScale,
+    ::testing::Values(std::tuple(Arrangement::filled, sheet_picture::largest_scale)), case_name);
+#endif
+
+// An image as an editor holds it: every pixel as 1 to 4 channels.
+struct Picture {
+    std::size_t width, height, channels;
+    std::vector<std::uint8_t> pixels;
+
+    std::uint8_t* at(std::size_t x, std::size_t y) { return &pixels[(y * width + x) * channels]; }
+    std::vector<std::byte> png() const
+    {
+        std::vector<std::byte> bytes;
+        const auto append = [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<std::byte>*>(context);
+            out->insert(out->end(), static_cast<std::byte*>(data),
+                        static_cast<std::byte*>(data) + size);
+        };
+        EXPECT_NE(stbi_write_png_to_func(append, &bytes, int(width), int(height), int(channels),
+                                         pixels.data(), int(width * channels)),
+                  0);
+        return bytes;
+    }
+};
+
+Picture grey_picture(const font_file::Font& font, std::size_t scale)
+{
+    drawing::Image image = drawing::render_image(drawing::sheet_layout(font), scale);
+    return {image.width, image.height, 1, std::move(image.pixels)};
+}
+
+// Each grey of the sheet becomes a colour of `palette`: ink, shade, paper.
+using Rgba = std::array<std::uint8_t, 4>;
+Picture recoloured(const Picture& grey, const std::array<Rgba, 3>& palette, std::size_t channels)
+{
+    Picture picture{grey.width, grey.height, channels, {}};
+    picture.pixels.reserve(grey.pixels.size() * channels);
+    for (const std::uint8_t value : grey.pixels) {
+        const Rgba& colour = palette[value == drawing::ink ? 0 : value == drawing::shade ? 1 : 2];
+        if (channels <= 2) {
+            picture.pixels.push_back(colour[0]);
+            if (channels == 2) picture.pixels.push_back(colour[3]);
+        } else {
+            picture.pixels.insert(picture.pixels.end(), colour.begin(),
+                                  colour.begin() + std::ptrdiff_t(channels));
+        }
+    }
+    return picture;
+}
+
+// Every channel the mean of the 3x3 pixels around, as an anti-aliased
+// brush or a smoothing filter leaves edges.
+Picture blurred(const Picture& picture)
+{
+    Picture out = picture;
+    for (std::size_t y = 1; y + 1 < picture.height; ++y)
+        for (std::size_t x = 1; x + 1 < picture.width; ++x)
+            for (std::size_t c = 0; c < picture.channels; ++c) {
+                unsigned sum = 0;
+                for (std::size_t dy = 0; dy < 3; ++dy)
+                    for (std::size_t dx = 0; dx < 3; ++dx)
+                        sum += picture.pixels[((y + dy - 1) * picture.width + x + dx - 1) *
+                                                  picture.channels + c];
+                out.pixels[(y * picture.width + x) * picture.channels + c] =
+                    std::uint8_t((sum + 4) / 9);
+            }
+    return out;
+}
+
+TEST(SheetPicture, EditedInAnEditorStillReadsAsMeant)
+{
+    const std::array<Rgba, 3> greys{{{0, 0, 0, 255}, {192, 192, 192, 255}, {255, 255, 255, 255}}};
+    // Dark red ink on cream, the shade tinted.
+    const std::array<Rgba, 3> warm{{{150, 20, 30, 255}, {200, 190, 170, 255}, {252, 244, 226, 255}}};
+    // Navy ink, and paper cut out: transparent, whatever colour it keeps.
+    const std::array<Rgba, 3> cut_out{{{20, 30, 110, 255}, {180, 180, 200, 255}, {0, 0, 0, 0}}};
+    // Grey ink, a little transparent.
+    const std::array<Rgba, 3> pencil{{{90, 90, 90, 230}, {192, 192, 192, 255}, {255, 255, 255, 255}}};
+    const struct {
+        std::string_view what;
+        const std::array<Rgba, 3>& palette;
+        std::size_t channels, scale;
+        bool blur;
+    } cases[] = {
+        {"RGB", greys, 3, 2, false},
+        {"RGBA", greys, 4, 1, false},
+        {"grey and alpha", pencil, 2, 3, false},
+        {"recoloured RGB", warm, 3, 2, false},
+        {"transparent paper", cut_out, 4, 3, false},
+        {"anti-aliased", greys, 1, 4, true},
+        {"anti-aliased, recoloured RGBA", warm, 4, 4, true},
+        {"anti-aliased, transparent paper", cut_out, 4, 5, true},
+    };
+    // Either arrangement in turn: the edits are the same for both.
+    Arrangement arrangement = Arrangement::filled;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrangement = arrangement == Arrangement::filled ? Arrangement::compact : Arrangement::filled;
+        const font_file::Font font = drawn(noise_font::make(arrangement, false, 11));
+        Picture picture = recoloured(grey_picture(font, c.scale), c.palette, c.channels);
+        if (c.blur) picture = blurred(picture);
+        std::string error;
+        expect_same_font(read(picture.png(), error), font, error);
+    }
+}
+
+// Where the sheet draws pixel (x, y) of a cell, in font pixels.
+struct Spot {
+    std::size_t left, top;
+};
+Spot spot_of(Arrangement arrangement, std::size_t set, std::size_t jamo)
+{
+    const std::size_t group_gaps = (set >= 8 ? 1 : 0) + (set >= 12 ? 1 : 0);
+    const std::size_t set_gaps = set - group_gaps;
+    const std::size_t column = jamo + (arrangement == Arrangement::filled ? 1 : 0);
+    return {drawing::sheet_margin + column * (16 + drawing::sheet_cell_gap),
+            drawing::sheet_margin + set * 16 + set_gaps * drawing::sheet_set_gap +
+                group_gaps * drawing::sheet_group_gap};
+}
+
+void paint(Picture& picture, std::size_t scale, std::size_t x, std::size_t y,
+           std::uint8_t value)
+{
+    for (std::size_t dy = 0; dy < scale; ++dy)
+        for (std::size_t dx = 0; dx < scale; ++dx)
+            *picture.at(x * scale + dx, y * scale + dy) = value;
+}
+
+// A round anti-aliased brush on the middle of font pixel (x, y), a little
+// wider than it: each image pixel moves towards `value` by how much of it
+// the disc covers, from 4x4 samples.
+void brush(Picture& picture, std::size_t scale, std::size_t x, std::size_t y, std::uint8_t value)
+{
+    const double centre_x = (double(x) + 0.5) * double(scale),
+                 centre_y = (double(y) + 0.5) * double(scale), radius = 0.62 * double(scale);
+    for (std::size_t py = y * scale - scale / 2; py < (y + 1) * scale + scale / 2; ++py)
+        for (std::size_t px = x * scale - scale / 2; px < (x + 1) * scale + scale / 2; ++px) {
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double dx = double(px) + (sx + 0.5) / 4 - centre_x,
+                                 dy = double(py) + (sy + 0.5) / 4 - centre_y;
+                    covered += dx * dx + dy * dy <= radius * radius ? 1 : 0;
+                }
+            std::uint8_t& pixel = *picture.at(px, py);
+            pixel = std::uint8_t((pixel * (16 - covered) + value * covered + 8) / 16);
+        }
+}
+
+TEST(SheetPicture, OnePixelChangedChangesThatPixelOnly)
+{
+    using Cell = font_layout::GlyphCell;
+    const struct {
+        Arrangement arrangement;
+        std::size_t scale, set, jamo, x, y;
+        std::function<Cell&(font_file::Font&)> cell;
+        bool with_brush = false;
+    } cases[] = {
+        {Arrangement::compact, 1, 0, 0, 0, 0,
+         [](auto& f) -> Cell& { return f.glyphs.initial_consonants[0][0]; }},
+        {Arrangement::compact, 3, 7, 18, 15, 15,
+         [](auto& f) -> Cell& { return f.glyphs.initial_consonants[7][18]; }},
+        {Arrangement::filled, 2, 10, 20, 8, 7,
+         [](auto& f) -> Cell& { return f.glyphs.vowels[2][20]; }},
+        {Arrangement::filled, 4, 15, 26, 15, 0,
+         [](auto& f) -> Cell& { return f.glyphs.final_consonants[3][26]; }},
+        {Arrangement::compact, 7, 12, 0, 0, 15,
+         [](auto& f) -> Cell& { return f.glyphs.final_consonants[0][0]; }},
+        {Arrangement::compact, 8, 3, 5, 4, 11,
+         [](auto& f) -> Cell& { return f.glyphs.initial_consonants[3][5]; }, true},
+        {Arrangement::filled, 6, 14, 0, 0, 0,
+         [](auto& f) -> Cell& { return f.glyphs.final_consonants[2][0]; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("set " + std::to_string(c.set) + " jamo " + std::to_string(c.jamo));
+        const font_file::Font font = drawn(noise_font::make(c.arrangement, false, 5));
+        Picture picture = grey_picture(font, c.scale);
+        const Spot spot = spot_of(c.arrangement, c.set, c.jamo);
+        const bool was_ink = *picture.at((spot.left + c.x) * c.scale, (spot.top + c.y) * c.scale) ==
+                             drawing::ink;
+        (c.with_brush ? brush : paint)(picture, c.scale, spot.left + c.x, spot.top + c.y,
+                                       was_ink ? drawing::paper : drawing::ink);
+        font_file::Font expected = font;
+        noise_font::flip(c.cell(expected), c.x, c.y);
+        std::string error;
+        const std::optional<font_file::Font> edited = read(picture.png(), error);
+        expect_same_font(edited, expected, error);
+        if (!edited) continue;
+        const auto before = font_file::arrangement_bytes(font, c.arrangement);
+        const auto after = font_file::arrangement_bytes(*edited, c.arrangement);
+        std::size_t bits = 0;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            bits += std::popcount(std::to_integer<unsigned>(before[i] ^ after[i]));
+        EXPECT_EQ(bits, 1u);
+    }
+}
+
+TEST(SheetPicture, AFilledFontsLeadingCellsComeBackEmpty)
+{
+    const font_file::Font font = noise_font::make(Arrangement::filled, true, 2);
+    std::string error;
+    const std::optional<font_file::Font> read_font = read(sheet_png(font, 1), error);
+    expect_same_font(read_font, drawn(font), error);
+}
+
+// A PNG signature and header of any size, and nothing to decode: what is
+// refused by its size must be refused before any image data is read.
+std::vector<std::byte> header_only(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                    'I', 'H', 'D', 'R'};
+    for (const std::uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(std::uint8_t(value >> shift));
+    for (const std::uint8_t byte : {8, 0, 0, 0, 0, 0, 0, 0, 0}) bytes.push_back(byte);  // and a CRC
+    const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
+    return {first, first + bytes.size()};
+}
+
+TEST(SheetPicture, RefusesWhatIsNoSheetAndSaysWhy)
+{
+    const font_file::Font compact = drawn(noise_font::make(Arrangement::compact, false, 4));
+    const font_file::Font filled = drawn(noise_font::make(Arrangement::filled, false, 4));
+    const std::vector<std::byte> good = sheet_png(compact, 2);
+    const std::string sizes =
+        ", which is no sheet: a sheet is 500x374 (compact) or 518x374 (filled) times its scale, "
+        "1 to 32";
+
+    Picture in_margin = grey_picture(compact, 3);
+    paint(in_margin, 3, 2, 5, drawing::ink);
+    Picture in_gap = grey_picture(filled, 1);
+    const Spot cell = spot_of(Arrangement::filled, 9, 0);
+    paint(in_gap, 1, cell.left + 16, cell.top + 4, 100);
+    Picture right_of_vowels = grey_picture(compact, 2);
+    const Spot vowel_end = spot_of(Arrangement::compact, 8, 21);
+    paint(right_of_vowels, 2, vowel_end.left + 3, vowel_end.top + 3, drawing::ink);
+    Picture leading_white = grey_picture(filled, 2);
+    const Spot leading = spot_of(Arrangement::filled, 5, 0);
+    const Spot leading_cell{leading.left - 18, leading.top};
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16; ++x)
+            paint(leading_white, 2, leading_cell.left + x, leading_cell.top + y, drawing::paper);
+    Picture leading_inked = grey_picture(filled, 1);
+    paint(leading_inked, 1, leading_cell.left + 7, leading_cell.top + 9, drawing::ink);
+    std::vector<std::byte> no_header_first = good;
+    no_header_first[12] = std::byte{'i'};
+    std::vector<std::byte> bad_depth = header_only(500, 374);
+    bad_depth[24] = std::byte{3};
+    // A chunk whose name is no letters, which the decoder quotes.
+    std::vector<std::byte> unnamed_chunk = header_only(500, 374);
+    for (const int value : {0, 0, 0, 0, 1, 10, 2, 3})
+        unnamed_chunk.push_back(std::byte(value));
+    const Picture black{compact_width, sheet_height, 1,
+                        std::vector<std::uint8_t>(compact_width * sheet_height, 0)};
+
+    const struct {
+        std::string_view what;
+        std::vector<std::byte> png;
+        std::string reason;
+    } cases[] = {
+        {"no PNG", {std::byte{'G'}, std::byte{'I'}, std::byte{'F'}, std::byte{'8'}},
+         "not a PNG image"},
+        {"a signature only", {good.begin(), good.begin() + 8},
+         "a damaged PNG image (no image header)"},
+        {"another chunk first", no_header_first, "a damaged PNG image (no image header)"},
+        {"a bad bit depth", bad_depth, "a damaged PNG image (a bad image header)"},
+        {"cut short", {good.begin(), good.begin() + 100}, "a damaged PNG image (outofdata)"},
+        {"too small", header_only(100, 100), "a 100x100 image" + sizes},
+        {"one pixel higher", header_only(500, 375), "a 500x375 image" + sizes},
+        {"scale 0", header_only(0, 0), "a 0x0 image" + sizes},
+        {"scale 33", header_only(500 * 33, 374 * 33), "a 16500x12342 image" + sizes},
+        {"a scale's width, another's height", header_only(1000, 374 * 3), "a 1000x1122 image" + sizes},
+        {"huge", header_only(1u << 24, 1u << 24), "a 16777216x16777216 image" + sizes},
+        {"larger than any", header_only(0xFFFFFFFF, 0xFFFFFFFF),
+         "a 4294967295x4294967295 image" + sizes},
+        {"no data", header_only(1000, 748), "a damaged PNG image"},
+        {"a chunk of no name", unnamed_chunk, "a damaged PNG image (???? PNG chunk not known)"},
+        {"ink in the margin", in_margin.png(), "not a sheet: ink between its cells at pixel (6, 15)"},
+        {"grey between cells", in_gap.png(),
+         "not a sheet: ink between its cells at pixel (" + std::to_string(cell.left + 16) + ", " +
+             std::to_string(cell.top + 4) + ")"},
+        {"ink right of the vowels", right_of_vowels.png(),
+         "not a sheet: ink between its cells at pixel (" + std::to_string(vowel_end.left * 2 + 6) +
+             ", " + std::to_string(vowel_end.top * 2 + 6) + ")"},
+        {"a white leading cell", leading_white.png(),
+         "not a filled sheet: the set-leading cell of set 5 at pixel (" +
+             std::to_string(leading_cell.left * 2) + ", " + std::to_string(leading_cell.top * 2) +
+             ") is not grey"},
+        {"ink in a leading cell", leading_inked.png(),
+         "ink in the set-leading cell of set 5 at pixel (" +
+             std::to_string(leading_cell.left + 7) + ", " + std::to_string(leading_cell.top + 9) +
+             "), which a sheet never draws"},
+        {"all black", black.png(), "not a sheet: ink between its cells at pixel (0, 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(read(c.png, error));
+        EXPECT_EQ(error, "s.png: " + c.reason);
+    }
+}
+
+TEST(SheetPicture, IsToldByThePngSignature)
+{
+    const auto bytes = [](std::string_view text) {
+        const auto* first = reinterpret_cast<const std::byte*>(text.data());
+        return std::vector<std::byte>(first, first + text.size());
+    };
+    EXPECT_TRUE(sheet_picture::looks_like_png(bytes("\x89PNG\r\n\x1a\n")));
+    EXPECT_TRUE(sheet_picture::looks_like_png(sheet_png(font_file::Font{}, 1)));
+    EXPECT_FALSE(sheet_picture::looks_like_png(bytes("\x89PNG\r\n\x1a")));
+    EXPECT_FALSE(sheet_picture::looks_like_png(bytes("\x89PNG\n\x1a\n\n")));
+    EXPECT_FALSE(sheet_picture::looks_like_png(bytes("STARTFONT 2.1\n")));
+    EXPECT_FALSE(sheet_picture::looks_like_png({}));
+}
+
+}  // namespace
