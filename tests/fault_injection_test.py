@@ -28,13 +28,28 @@ After every run the directory is checked:
   exactly as before;
 - killed: the source holds its old bytes, the target its old bytes or all
   the new ones, and whatever else is there is a temporary file.
-A run whose injection strace did not make, or made at another call, is
-made again, up to three times in all, and a failure if it misses every time.  In a sanitized build the sanitizer's own calls (its allocator,
-its probes; told by their stack, strace -k) are only killed, never failed:
-their failure ends in the sanitizer's report, not in the program's code.
+A call is known by its name, its ordinal and what it works on: strace -y
+shows every descriptor as the file or pipe behind it, so the program's
+close of its temporary file is never mistaken for a sanitizer's close of a
+pipe or of /proc/self/maps that happens to have the same number.  A run whose
+injection strace did not make, or made at another call, is made again, up
+to three times in all, and a failure if it misses every time.
+
+A sanitizer's start-up reads /proc/self/maps into a buffer that it doubles
+until the whole file fits; how often it opens, reads and closes the file
+depends on the file's length, which moves with address-space randomisation
+and with the length of the program's path.  So every run is made with that
+randomisation off (personality ADDR_NO_RANDOMIZE, inherited by strace and
+the program): the start-up then repeats call for call and a call's ordinal
+is the same in every run.
+
+In a sanitized build the sanitizer's own calls (its allocator, its probes;
+told by their stack, strace -k) are only killed, never failed: their
+failure ends in the sanitizer's report, not in the program's code.
 """
 import argparse
 import concurrent.futures
+import ctypes
 import hashlib
 import os
 import re
@@ -75,12 +90,17 @@ OUT_OF_MEMORY = b"jamofont: out of memory\n"
 # What a replaced target keeps beyond its mode: its ACL and user attributes.
 ACL = "system.posix_acl_access"
 
-TEMPORARY = re.compile(r"\.jamopad-[0-9]+-[0-9]+\.tmp\Z")
+# The program's temporary file, beside the target, whatever its unique part.
+TEMPORARY = re.compile(r"\.jamopad-[^/]*\.tmp\Z")
+TEMPORARY_IN_TRACE = re.compile(r"\.jamopad-[^/<>\"]*\.tmp")
+# A write to standard output, as strace -y shows it: write(1<pipe:[N]>, ...
+TO_STANDARD_OUTPUT = re.compile(r"(?:write|writev)\(1(?:<[^>]*>)?,")
 SYSCALL_LINE = re.compile(r"(?:[0-9]+ +)?([a-z_][a-z0-9_]*)\((.*)")
 KILLED_LINE = re.compile(r"(?:[0-9]+ +)?\+\+\+ killed by SIGKILL")
 STACK_LINE = re.compile(r" > (.*)")
 SANITIZER_FRAME = re.compile(r"[( ]__(?:sanitizer|asan|ubsan|lsan)::")
 UMASK = 0o022
+ADDR_NO_RANDOMIZE = 0x0040000
 
 
 def compact_font(label):
@@ -238,9 +258,11 @@ class Call:
         self.sanitizer = False
 
     def shape(self, text=None):
-        """The call and what it works on (its first argument, or the path
-        after AT_FDCWD): the same in every run, whatever the call gave back."""
-        head = re.match(r"[a-z0-9_]+\((?:AT_FDCWD, )?[^,)]*", text or self.text).group(0)
+        """The call and what it works on (its first argument, a descriptor
+        shown with its file, or the path after AT_FDCWD): the same in every
+        run, whatever the call gave back."""
+        head = re.match(r"[a-z0-9_]+\((?:AT_FDCWD(?:<[^>]*>)?, )?[^,)]*",
+                        text or self.text).group(0)
         return normal(head)
 
     def same_as(self, other):
@@ -260,16 +282,21 @@ class Call:
 
 
 def normal(text):
-    """Numbers and addresses (pids, for one) left out."""
+    """Numbers and addresses (pids, for one) and the temporary file's unique
+    part left out."""
+    text = TEMPORARY_IN_TRACE.sub(".jamopad-T.tmp", text)
     return re.sub(r"[0-9]+", "N", re.sub(r"0x[0-9a-f]+", "0xN", text))
 
 
-def parse_trace(log):
-    """Every system call entered, in order, and whether the process was killed."""
+def parse_trace(log, directory):
+    """Every system call entered, in order, and whether the process was
+    killed.  The run's own directory is shown as DIR, so that a call on a
+    file in it reads the same in every run."""
     calls, counts, killed = [], {}, False
+    directory = os.path.realpath(directory)
     with open(log, encoding="utf-8", errors="replace") as f:
         for line in f:
-            line = line.rstrip("\n")
+            line = line.rstrip("\n").replace(directory, "DIR")
             if KILLED_LINE.match(line):
                 killed = True
                 continue
@@ -292,7 +319,7 @@ def own_work(calls):
     the announce line, the first write to standard output."""
     for i, call in enumerate(calls):
         if call.name == "rt_sigaction" and call.text.startswith("rt_sigaction(SIGXFSZ,") or \
-                call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text):
+                TO_STANDARD_OUTPUT.match(call.text):
             return calls[i:]
     return None
 
@@ -336,7 +363,7 @@ def read(directory, name):
 
 
 def strace_command(options, run):
-    command = [options.strace, "-f", "-qq", "-o", run.log]
+    command = [options.strace, "-f", "-qq", "-y", "-o", run.log]
     if run.kind == "clean":
         command += ["-k"]  # the stacks tell the sanitizer's calls
     elif run.kind == "error":
@@ -364,7 +391,7 @@ def execute(options, run):
     status, out, err = done.returncode, done.stdout, done.stderr
     run.status = status
     try:
-        run.calls, killed = parse_trace(run.log)
+        run.calls, killed = parse_trace(run.log, run.directory)
     except OSError as e:
         run.problem(f"no strace log: {e}")
         return run
@@ -411,16 +438,29 @@ def check_injection(run, status, killed):
 
 
 def until_hit(attempt, attempts=3):
-    """A sanitizer's start-up makes a number of calls of its own that varies
-    from run to run (it opens and reads /proc/self/maps as it sets up), so in
-    a sanitized build the N-th call of a name is not always the same call.  A run
-    whose fault missed its call proves nothing either way: it is made again,
-    and a miss every time is a failure."""
-    for _ in range(attempts):
+    """A run whose fault missed its call proves nothing either way: it is
+    made again, and a miss every time is a failure.  With the address space
+    laid out the same in every run there should be no miss at all; where
+    that can't be had, a sanitizer's start-up may still shift the ordinals."""
+    for n in range(1, attempts + 1):
         run = attempt()
+        run.attempts = n
         if not run.missed:
             break
     return run
+
+
+def without_address_randomisation():
+    """Turns address-space randomisation off for every program this process
+    starts from now on (the personality is inherited across fork and exec);
+    whether that could be done."""
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        current = libc.personality(ctypes.c_ulong(0xFFFFFFFF))
+        return current != -1 and \
+            libc.personality(ctypes.c_ulong(current | ADDR_NO_RANDOMIZE)) != -1
+    except (OSError, AttributeError):
+        return False
 
 
 def fault_may_be_ignored(run):
@@ -428,12 +468,11 @@ def fault_may_be_ignored(run):
     if call.name in MAY_BE_IGNORED:
         return True
     # The announce line, standard output's only write.
-    return call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text)
+    return TO_STANDARD_OUTPUT.match(call.text)
 
 
 def announce_write_failed(run):
-    return run.kind == "error" and run.call.name in ("write", "writev") and \
-        re.match(r"[a-z]+\(1,", run.call.text)
+    return run.kind == "error" and TO_STANDARD_OUTPUT.match(run.call.text)
 
 
 def check_unchanged(run, name):
@@ -576,6 +615,9 @@ def main():
     if program not in PROGRAMS:
         parser.error(f"--program: not {' or '.join(PROGRAMS)}: {options.program}")
     os.umask(UMASK)  # before any thread; every run inherits it
+    if not without_address_randomisation():
+        print("address-space randomisation stays on: a sanitizer's start-up may shift "
+              "the ordinals, and a run that misses its call is made again")
 
     work = tempfile.mkdtemp(prefix=f"{program}-fault-")
     passed = failed = injected = lost = 0
@@ -625,6 +667,9 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
             results = list(pool.map(
                 lambda f: until_hit(lambda: execute(options, new_run(*f))), faults))
+        repeated = sum(getattr(run, "attempts", 1) > 1 for run in results)
+        if repeated:
+            print(f"{repeated} runs made again because their fault missed its call")
         for run in results:
             injected += 1
             if run.lost_data:
