@@ -41,7 +41,10 @@ depends on the file's length, which moves with address-space randomisation
 and with the length of the program's path.  So every run is made with that
 randomisation off (personality ADDR_NO_RANDOMIZE, inherited by strace and
 the program): the start-up then repeats call for call and a call's ordinal
-is the same in every run.
+is the same in every run.  Where the personality can't be set (a container's
+seccomp profile may forbid it), a call that comes after a sanitizer's call
+of the same name could be shifted and is left out (the build without
+sanitizers has no such call and is tested in full); the test says how many.
 
 In a sanitized build the sanitizer's own calls (its allocator, its probes;
 told by their stack, strace -k) are only killed, never failed: their
@@ -440,8 +443,8 @@ def check_injection(run, status, killed):
 def until_hit(attempt, attempts=3):
     """A run whose fault missed its call proves nothing either way: it is
     made again, and a miss every time is a failure.  With the address space
-    laid out the same in every run there should be no miss at all; where
-    that can't be had, a sanitizer's start-up may still shift the ordinals."""
+    laid out the same in every run, or the calls a sanitizer could shift
+    left out, no run should miss; the output says how many did."""
     for n in range(1, attempts + 1):
         run = attempt()
         run.attempts = n
@@ -601,6 +604,20 @@ def memory_faults(calls, own):
     return faults
 
 
+def shiftable(calls):
+    """The calls whose ordinal a sanitizer's start-up may shift while the
+    address space is randomised: those after a sanitizer's call of their
+    name (for memory, after a sanitizer's allocator call)."""
+    seen, shifted = set(), set()
+    for call in calls:
+        names = ALLOCATOR_CALLS.keys() if call.name in ALLOCATOR_CALLS else (call.name,)
+        if any(name in seen for name in names):
+            shifted.add(id(call))
+        if call.sanitizer:
+            seen.add(call.name)
+    return shifted
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True,
@@ -609,15 +626,19 @@ def main():
     parser.add_argument("--jobs", type=int, default=min(32, os.cpu_count() or 4))
     parser.add_argument("--keep", action="store_true",
                         help="keep the run directories and strace logs")
+    parser.add_argument("--randomised", action="store_true",
+                        help="leave address-space randomisation on, as where it can't be "
+                             "turned off")
     options = parser.parse_args()
     options.program = os.path.abspath(options.program)
     program = os.path.splitext(os.path.basename(options.program))[0]
     if program not in PROGRAMS:
         parser.error(f"--program: not {' or '.join(PROGRAMS)}: {options.program}")
     os.umask(UMASK)  # before any thread; every run inherits it
-    if not without_address_randomisation():
-        print("address-space randomisation stays on: a sanitizer's start-up may shift "
-              "the ordinals, and a run that misses its call is made again")
+    steady = not options.randomised and without_address_randomisation()
+    if not steady:
+        print("address-space randomisation stays on: calls that a sanitizer's start-up "
+              "could shift are left out")
 
     work = tempfile.mkdtemp(prefix=f"{program}-fault-")
     passed = failed = injected = lost = 0
@@ -647,9 +668,19 @@ def main():
                 continue
             passed += 1
             scenario = clean.scenario
+            own, shifted = calls, set()
+            if not steady:
+                shifted = shiftable(clean.calls)
+                left_out = [c for c in calls if id(c) in shifted]
+                calls = [c for c in calls if id(c) not in shifted]
+                if left_out:
+                    print(f"{scenario.name}: {len(left_out)} calls left out, after a "
+                          "sanitizer's call of their name: "
+                          + " ".join(sorted({c.name for c in left_out})))
             sanitizer = sum(c.sanitizer for c in calls)
             if scenario.memory:
-                memory = memory_faults(clean.calls, calls)
+                memory = [(call, at) for call, at in memory_faults(clean.calls, own)
+                          if id(call) not in shifted]
                 print(f"{scenario.name}: {len(calls)} calls of its own work, memory runs out "
                       f"from each of its {len(memory)} allocator calls"
                       + (f" ({sanitizer} calls the sanitizer's, left alone)" if sanitizer else ""))
