@@ -38,6 +38,34 @@ function(install_crlf source name destination)
     set(package_files ${package_files} ${copy} PARENT_SCOPE)
 endfunction()
 
+# The Debian package that holds the file a name given to the compiler's
+# -print-file-name stands for, as "name version", and its copyright file.
+# Empty where that can't be told (no dpkg, or a library of no package).
+function(debian_package_of library package_var copyright_var)
+    set(${package_var} "" PARENT_SCOPE)
+    set(${copyright_var} "" PARENT_SCOPE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+        return()
+    endif()
+    file(REAL_PATH ${path} path)
+    execute_process(COMMAND dpkg-query -S ${path} OUTPUT_VARIABLE owners
+                    RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0 OR NOT owners MATCHES "^([^:, \n]+)(:[^:, \n]+)?: ")
+        return()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    execute_process(COMMAND dpkg-query -W -f=${version_format} ${name}
+                    OUTPUT_VARIABLE version RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0 AND EXISTS /usr/share/doc/${name}/copyright)
+        file(REAL_PATH /usr/share/doc/${name}/copyright copyright)
+        set(${package_var} "${name} ${version}" PARENT_SCOPE)
+        set(${copyright_var} ${copyright} PARENT_SCOPE)
+    endif()
+endfunction()
+set(version_format "\${Version}")
+
 if(WIN32)
     # One folder to unzip: the programs at the top, beside the texts, which
     # get the extension Notepad opens.
@@ -45,9 +73,57 @@ if(WIN32)
     install(FILES samples/unijamo.hfn DESTINATION samples)
     install_crlf(README.md README.txt .)
     install_crlf(LICENSE LICENSE.txt .)
-    install_crlf(packaging/copyright COPYRIGHT.txt .)
     # The sample font's licence in full, from the build machine's Debian.
     install_crlf(/usr/share/common-licenses/GPL-2 GPL-2.txt .)
+
+    # The run-time code the tool chain links into both programs: the
+    # copyright files of the Debian packages it comes from, as they are,
+    # and the GPL-3 text that GCC's points to.
+    debian_package_of(libmingwex.a mingw_package mingw_copyright)
+    debian_package_of(libstdc++.a gcc_package gcc_copyright)
+    debian_package_of(libgcc.a libgcc_package libgcc_copyright)
+    if(mingw_copyright AND gcc_copyright AND libgcc_copyright STREQUAL gcc_copyright)
+        install_crlf(${mingw_copyright} licenses/mingw-w64.txt licenses)
+        install_crlf(${gcc_copyright} licenses/gcc.txt licenses)
+        install_crlf(/usr/share/common-licenses/GPL-3 licenses/GPL-3.txt licenses)
+        if(NOT libgcc_package STREQUAL gcc_package)
+            string(APPEND gcc_package " and ${libgcc_package}")
+        endif()
+        set(copyright ${package_files_dir}/COPYRIGHT.txt)
+        add_custom_command(OUTPUT ${copyright}
+            COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/copyright
+                    -DOUT=${copyright} "-DMINGW_PACKAGE=${mingw_package}"
+                    "-DGCC_PACKAGE=${gcc_package}"
+                    -P ${PROJECT_SOURCE_DIR}/packaging/zip-copyright.cmake
+            DEPENDS packaging/copyright packaging/zip-copyright.cmake VERBATIM)
+        install(FILES ${copyright} DESTINATION .)
+        list(APPEND package_files ${copyright})
+    else()
+        message(WARNING "The Debian packages of the MinGW-w64 runtime and of GCC's "
+                        "run-time libraries can't be told (dpkg-query -S): the zip "
+                        "will lack their licences and its COPYRIGHT.txt")
+    endif()
+
+    # The pictures the README shows, and both manuals as text, for a host
+    # without man.
+    file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.png)
+    install(FILES ${pictures} DESTINATION doc)
+    find_program(JAMOPAD_GROFF groff)
+    if(JAMOPAD_GROFF)
+        foreach(page jamopad jamofont)
+            set(text ${package_files_dir}/doc/${page}.txt)
+            add_custom_command(OUTPUT ${text}
+                COMMAND ${CMAKE_COMMAND} -DGROFF=${JAMOPAD_GROFF}
+                        -DIN=${PROJECT_SOURCE_DIR}/doc/${page}.1 -DOUT=${text}
+                        -P ${PROJECT_SOURCE_DIR}/packaging/manual-text.cmake
+                DEPENDS doc/${page}.1 packaging/manual-text.cmake VERBATIM)
+            install(FILES ${text} DESTINATION doc)
+            list(APPEND package_files ${text})
+        endforeach()
+    else()
+        message(WARNING "groff (Debian's groff-base) not found: the zip will lack "
+                        "the manuals as text")
+    endif()
     add_custom_target(package_files ALL DEPENDS ${package_files})
 
     set(CPACK_GENERATOR ZIP)

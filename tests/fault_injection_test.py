@@ -28,13 +28,31 @@ After every run the directory is checked:
   exactly as before;
 - killed: the source holds its old bytes, the target its old bytes or all
   the new ones, and whatever else is there is a temporary file.
-A run whose injection strace did not make, or made at another call, is
-made again, up to three times in all, and a failure if it misses every time.  In a sanitized build the sanitizer's own calls (its allocator,
-its probes; told by their stack, strace -k) are only killed, never failed:
-their failure ends in the sanitizer's report, not in the program's code.
+A call is known by its name, its ordinal and what it works on: strace -y
+shows every descriptor as the file or pipe behind it, so the program's
+close of its temporary file is never mistaken for a sanitizer's close of a
+pipe or of /proc/self/maps that happens to have the same number.  A run whose
+injection strace did not make, or made at another call, is made again, up
+to three times in all, and a failure if it misses every time.
+
+A sanitizer's start-up reads /proc/self/maps into a buffer that it doubles
+until the whole file fits; how often it opens, reads and closes the file
+depends on the file's length, which moves with address-space randomisation
+and with the length of the program's path.  So every run is made with that
+randomisation off (personality ADDR_NO_RANDOMIZE, inherited by strace and
+the program): the start-up then repeats call for call and a call's ordinal
+is the same in every run.  Where the personality can't be set (a container's
+seccomp profile may forbid it), a call that comes after a sanitizer's call
+of the same name could be shifted and is left out (the build without
+sanitizers has no such call and is tested in full); the test says how many.
+
+In a sanitized build the sanitizer's own calls (its allocator, its probes;
+told by their stack, strace -k) are only killed, never failed: their
+failure ends in the sanitizer's report, not in the program's code.
 """
 import argparse
 import concurrent.futures
+import ctypes
 import hashlib
 import os
 import re
@@ -75,12 +93,17 @@ OUT_OF_MEMORY = b"jamofont: out of memory\n"
 # What a replaced target keeps beyond its mode: its ACL and user attributes.
 ACL = "system.posix_acl_access"
 
-TEMPORARY = re.compile(r"\.jamopad-[0-9]+-[0-9]+\.tmp\Z")
+# The program's temporary file, beside the target, whatever its unique part.
+TEMPORARY = re.compile(r"\.jamopad-[^/]*\.tmp\Z")
+TEMPORARY_IN_TRACE = re.compile(r"\.jamopad-[^/<>\"]*\.tmp")
+# A write to standard output, as strace -y shows it: write(1<pipe:[N]>, ...
+TO_STANDARD_OUTPUT = re.compile(r"(?:write|writev)\(1(?:<[^>]*>)?,")
 SYSCALL_LINE = re.compile(r"(?:[0-9]+ +)?([a-z_][a-z0-9_]*)\((.*)")
 KILLED_LINE = re.compile(r"(?:[0-9]+ +)?\+\+\+ killed by SIGKILL")
 STACK_LINE = re.compile(r" > (.*)")
 SANITIZER_FRAME = re.compile(r"[( ]__(?:sanitizer|asan|ubsan|lsan)::")
 UMASK = 0o022
+ADDR_NO_RANDOMIZE = 0x0040000
 
 
 def compact_font(label):
@@ -238,9 +261,11 @@ class Call:
         self.sanitizer = False
 
     def shape(self, text=None):
-        """The call and what it works on (its first argument, or the path
-        after AT_FDCWD): the same in every run, whatever the call gave back."""
-        head = re.match(r"[a-z0-9_]+\((?:AT_FDCWD, )?[^,)]*", text or self.text).group(0)
+        """The call and what it works on (its first argument, a descriptor
+        shown with its file, or the path after AT_FDCWD): the same in every
+        run, whatever the call gave back."""
+        head = re.match(r"[a-z0-9_]+\((?:AT_FDCWD(?:<[^>]*>)?, )?[^,)]*",
+                        text or self.text).group(0)
         return normal(head)
 
     def same_as(self, other):
@@ -260,16 +285,21 @@ class Call:
 
 
 def normal(text):
-    """Numbers and addresses (pids, for one) left out."""
+    """Numbers and addresses (pids, for one) and the temporary file's unique
+    part left out."""
+    text = TEMPORARY_IN_TRACE.sub(".jamopad-T.tmp", text)
     return re.sub(r"[0-9]+", "N", re.sub(r"0x[0-9a-f]+", "0xN", text))
 
 
-def parse_trace(log):
-    """Every system call entered, in order, and whether the process was killed."""
+def parse_trace(log, directory):
+    """Every system call entered, in order, and whether the process was
+    killed.  The run's own directory is shown as DIR, so that a call on a
+    file in it reads the same in every run."""
     calls, counts, killed = [], {}, False
+    directory = os.path.realpath(directory)
     with open(log, encoding="utf-8", errors="replace") as f:
         for line in f:
-            line = line.rstrip("\n")
+            line = line.rstrip("\n").replace(directory, "DIR")
             if KILLED_LINE.match(line):
                 killed = True
                 continue
@@ -292,7 +322,7 @@ def own_work(calls):
     the announce line, the first write to standard output."""
     for i, call in enumerate(calls):
         if call.name == "rt_sigaction" and call.text.startswith("rt_sigaction(SIGXFSZ,") or \
-                call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text):
+                TO_STANDARD_OUTPUT.match(call.text):
             return calls[i:]
     return None
 
@@ -336,7 +366,7 @@ def read(directory, name):
 
 
 def strace_command(options, run):
-    command = [options.strace, "-f", "-qq", "-o", run.log]
+    command = [options.strace, "-f", "-qq", "-y", "-o", run.log]
     if run.kind == "clean":
         command += ["-k"]  # the stacks tell the sanitizer's calls
     elif run.kind == "error":
@@ -364,7 +394,7 @@ def execute(options, run):
     status, out, err = done.returncode, done.stdout, done.stderr
     run.status = status
     try:
-        run.calls, killed = parse_trace(run.log)
+        run.calls, killed = parse_trace(run.log, run.directory)
     except OSError as e:
         run.problem(f"no strace log: {e}")
         return run
@@ -411,16 +441,29 @@ def check_injection(run, status, killed):
 
 
 def until_hit(attempt, attempts=3):
-    """A sanitizer's start-up makes a number of calls of its own that varies
-    from run to run (it opens and reads /proc/self/maps as it sets up), so in
-    a sanitized build the N-th call of a name is not always the same call.  A run
-    whose fault missed its call proves nothing either way: it is made again,
-    and a miss every time is a failure."""
-    for _ in range(attempts):
+    """A run whose fault missed its call proves nothing either way: it is
+    made again, and a miss every time is a failure.  With the address space
+    laid out the same in every run, or the calls a sanitizer could shift
+    left out, no run should miss; the output says how many did."""
+    for n in range(1, attempts + 1):
         run = attempt()
+        run.attempts = n
         if not run.missed:
             break
     return run
+
+
+def without_address_randomisation():
+    """Turns address-space randomisation off for every program this process
+    starts from now on (the personality is inherited across fork and exec);
+    whether that could be done."""
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        current = libc.personality(ctypes.c_ulong(0xFFFFFFFF))
+        return current != -1 and \
+            libc.personality(ctypes.c_ulong(current | ADDR_NO_RANDOMIZE)) != -1
+    except (OSError, AttributeError):
+        return False
 
 
 def fault_may_be_ignored(run):
@@ -428,12 +471,11 @@ def fault_may_be_ignored(run):
     if call.name in MAY_BE_IGNORED:
         return True
     # The announce line, standard output's only write.
-    return call.name in ("write", "writev") and re.match(r"[a-z]+\(1,", call.text)
+    return TO_STANDARD_OUTPUT.match(call.text)
 
 
 def announce_write_failed(run):
-    return run.kind == "error" and run.call.name in ("write", "writev") and \
-        re.match(r"[a-z]+\(1,", run.call.text)
+    return run.kind == "error" and TO_STANDARD_OUTPUT.match(run.call.text)
 
 
 def check_unchanged(run, name):
@@ -562,6 +604,20 @@ def memory_faults(calls, own):
     return faults
 
 
+def shiftable(calls):
+    """The calls whose ordinal a sanitizer's start-up may shift while the
+    address space is randomised: those after a sanitizer's call of their
+    name (for memory, after a sanitizer's allocator call)."""
+    seen, shifted = set(), set()
+    for call in calls:
+        names = ALLOCATOR_CALLS.keys() if call.name in ALLOCATOR_CALLS else (call.name,)
+        if any(name in seen for name in names):
+            shifted.add(id(call))
+        if call.sanitizer:
+            seen.add(call.name)
+    return shifted
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True,
@@ -570,12 +626,19 @@ def main():
     parser.add_argument("--jobs", type=int, default=min(32, os.cpu_count() or 4))
     parser.add_argument("--keep", action="store_true",
                         help="keep the run directories and strace logs")
+    parser.add_argument("--randomised", action="store_true",
+                        help="leave address-space randomisation on, as where it can't be "
+                             "turned off")
     options = parser.parse_args()
     options.program = os.path.abspath(options.program)
     program = os.path.splitext(os.path.basename(options.program))[0]
     if program not in PROGRAMS:
         parser.error(f"--program: not {' or '.join(PROGRAMS)}: {options.program}")
     os.umask(UMASK)  # before any thread; every run inherits it
+    steady = not options.randomised and without_address_randomisation()
+    if not steady:
+        print("address-space randomisation stays on: calls that a sanitizer's start-up "
+              "could shift are left out")
 
     work = tempfile.mkdtemp(prefix=f"{program}-fault-")
     passed = failed = injected = lost = 0
@@ -605,9 +668,19 @@ def main():
                 continue
             passed += 1
             scenario = clean.scenario
+            own, shifted = calls, set()
+            if not steady:
+                shifted = shiftable(clean.calls)
+                left_out = [c for c in calls if id(c) in shifted]
+                calls = [c for c in calls if id(c) not in shifted]
+                if left_out:
+                    print(f"{scenario.name}: {len(left_out)} calls left out, after a "
+                          "sanitizer's call of their name: "
+                          + " ".join(sorted({c.name for c in left_out})))
             sanitizer = sum(c.sanitizer for c in calls)
             if scenario.memory:
-                memory = memory_faults(clean.calls, calls)
+                memory = [(call, at) for call, at in memory_faults(clean.calls, own)
+                          if id(call) not in shifted]
                 print(f"{scenario.name}: {len(calls)} calls of its own work, memory runs out "
                       f"from each of its {len(memory)} allocator calls"
                       + (f" ({sanitizer} calls the sanitizer's, left alone)" if sanitizer else ""))
@@ -625,6 +698,9 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
             results = list(pool.map(
                 lambda f: until_hit(lambda: execute(options, new_run(*f))), faults))
+        repeated = sum(getattr(run, "attempts", 1) > 1 for run in results)
+        if repeated:
+            print(f"{repeated} runs made again because their fault missed its call")
         for run in results:
             injected += 1
             if run.lost_data:
