@@ -1,0 +1,366 @@
+#include "jamofont/font_fit.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+
+namespace font_fit {
+namespace {
+
+using font_layout::final_cells;
+using font_layout::final_sets;
+using font_layout::initial_cells;
+using font_layout::initial_sets;
+using font_layout::vowel_cells;
+using font_layout::vowel_sets;
+using composition::syllable_count;
+
+// A 16x16 bitmap as one 256-bit number, the glyph's 32 bytes read big-endian:
+// w[0] holds rows 0-3, and pixel (x, y) is bit 255 - (16y + x) of the number.
+struct Bits {
+    std::array<std::uint64_t, 4> w{};
+
+    friend Bits operator&(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] & b.w[0], a.w[1] & b.w[1], a.w[2] & b.w[2], a.w[3] & b.w[3]}};
+    }
+    friend Bits operator|(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] | b.w[0], a.w[1] | b.w[1], a.w[2] | b.w[2], a.w[3] | b.w[3]}};
+    }
+    friend Bits operator^(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2], a.w[3] ^ b.w[3]}};
+    }
+    Bits operator~() const { return {{~w[0], ~w[1], ~w[2], ~w[3]}}; }
+    Bits& operator&=(const Bits& b) { return *this = *this & b; }
+    Bits& operator|=(const Bits& b) { return *this = *this | b; }
+    Bits& operator^=(const Bits& b) { return *this = *this ^ b; }
+    friend bool operator==(const Bits&, const Bits&) = default;
+    // As numbers: the ties of the search go to the greater.
+    friend auto operator<=>(const Bits&, const Bits&) = default;
+
+    bool any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
+    int count() const
+    {
+        return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]) +
+               std::popcount(w[3]);
+    }
+    // The number shifted towards its top (pixels move left, and up a row
+    // when they leave a row's left end) or its bottom.
+    Bits up(int k) const
+    {
+        return {{w[0] << k | w[1] >> (64 - k), w[1] << k | w[2] >> (64 - k),
+                 w[2] << k | w[3] >> (64 - k), w[3] << k}};
+    }
+    Bits down(int k) const
+    {
+        return {{w[0] >> k, w[1] >> k | w[0] << (64 - k), w[2] >> k | w[1] << (64 - k),
+                 w[3] >> k | w[2] << (64 - k)}};
+    }
+    // The lowest bit of the number alone.
+    Bits lowest() const
+    {
+        for (int i = 3; i >= 0; --i)
+            if (w[i]) {
+                Bits b;
+                b.w[i] = w[i] & (~w[i] + 1);
+                return b;
+            }
+        return {};
+    }
+    bool test(int i) const { return (w[i >> 6] >> (63 - (i & 63)) & 1) != 0; }
+    void flip(int i) { w[i >> 6] ^= std::uint64_t(1) << (63 - (i & 63)); }
+};
+
+constexpr std::uint64_t repeat(std::uint64_t row) { return row * 0x0001000100010001; }
+constexpr Bits full{{~0ull, ~0ull, ~0ull, ~0ull}};
+constexpr Bits not_right_column{{repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE)}};
+constexpr Bits not_left_column{{repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF)}};
+
+Bits bits_of(const composition::Glyph& glyph)
+{
+    Bits b;
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+        b.w[i / 8] |= std::uint64_t(std::to_integer<unsigned>(glyph[i])) << (56 - 8 * (i % 8));
+    return b;
+}
+
+composition::Glyph glyph_of(const Bits& b)
+{
+    composition::Glyph glyph{};
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+        glyph[i] = std::byte(b.w[i / 8] >> (56 - 8 * (i % 8)) & 0xFF);
+    return glyph;
+}
+
+// Each pixel with its 8 neighbours.
+Bits grow(const Bits& x)
+{
+    const Bits row = x | (x.up(1) & not_right_column) | (x.down(1) & not_left_column);
+    return row | row.up(16) | row.down(16);
+}
+
+// The 8-connected parts of a bitmap, the one holding its lowest bit first.
+std::vector<Bits> components(Bits x)
+{
+    std::vector<Bits> parts;
+    while (x.any()) {
+        Bits part = x.lowest();
+        for (Bits bigger; (bigger = grow(part) & x) != part;) part = bigger;
+        parts.push_back(part);
+        x &= ~part;
+    }
+    return parts;
+}
+
+// A part of one or two pixels.
+bool has_speck(const Bits& x)
+{
+    Bits rest = x;
+    while (rest.any()) {
+        Bits part = rest.lowest();
+        for (Bits bigger; (bigger = grow(part) & rest) != part;) part = bigger;
+        if (part.count() <= 2) return true;
+        rest &= ~part;
+    }
+    return false;
+}
+
+// Pixels set in more than half of the bitmaps.
+class Majority {
+public:
+    void add(const Bits& x)
+    {
+        ++n_;
+        for (int i = 0; i < 256; ++i) counts_[i] += x.test(i) ? 1 : 0;
+    }
+    Bits result() const
+    {
+        Bits b;
+        for (int i = 0; i < 256; ++i)
+            if (2 * counts_[i] > n_) b.flip(i);
+        return b;
+    }
+
+private:
+    std::array<std::uint32_t, 256> counts_{};
+    std::uint32_t n_ = 0;
+};
+
+// The 344 cells, numbered group by group, set by set, in the font's order.
+constexpr std::size_t vowel_base = initial_sets * initial_cells;         // 152
+constexpr std::size_t final_base = vowel_base + vowel_sets * vowel_cells;  // 236
+constexpr std::size_t cell_count = final_base + final_sets * final_cells;  // 344
+constexpr std::size_t kiyeok = font_layout::initial_kiyeok, khieukh = font_layout::initial_khieukh;
+
+std::size_t group_of(std::size_t cell) { return cell < vowel_base ? 0 : cell < final_base ? 1 : 2; }
+
+struct Syllable {
+    std::size_t initial, vowel, final_consonant;  // final 0 for none
+    std::array<std::size_t, 3> cells;             // initial, vowel and final cells
+    std::size_t cell_count;                       // 2 or 3
+};
+
+Syllable syllable_of(std::size_t index)
+{
+    Syllable s;
+    s.initial = index / ((final_cells + 1) * vowel_cells);
+    s.vowel = index / (final_cells + 1) % vowel_cells;
+    s.final_consonant = index % (final_cells + 1);
+    const font_layout::SetChoice sets =
+        font_layout::choose_sets(s.initial, s.vowel, s.final_consonant != 0);
+    s.cells = {sets.initial_set * initial_cells + s.initial,
+               vowel_base + sets.vowel_set * vowel_cells + s.vowel,
+               final_base + sets.final_set * final_cells + (s.final_consonant ? s.final_consonant - 1 : 0)};
+    s.cell_count = s.final_consonant ? 3 : 2;
+    return s;
+}
+
+// What a candidate cell gives its syllables, the greater the better.
+struct Score {
+    std::size_t exact;
+    long wrong, ink;  // negated
+    friend auto operator<=>(const Score&, const Score&) = default;
+};
+
+class Fitter {
+public:
+    explicit Fitter(const syllable_font::SyllableFont& source)
+    {
+        for (std::size_t n = 0; n < syllable_count; ++n) {
+            if (!source.present[n]) continue;
+            shown_.push_back(n);
+            info_[n] = syllable_of(n);
+            want_[n] = bits_of(source.glyphs[n]);
+            for (std::size_t k = 0; k < info_[n].cell_count; ++k)
+                users_[info_[n].cells[k]].push_back(n);
+        }
+    }
+
+    Bits drawn(std::size_t n) const
+    {
+        const Syllable& s = info_[n];
+        Bits b = cell_[s.cells[0]] | cell_[s.cells[1]];
+        if (s.cell_count == 3) b |= cell_[s.cells[2]];
+        return b;
+    }
+    Bits drawn_without(std::size_t n, std::size_t cell) const
+    {
+        const Syllable& s = info_[n];
+        Bits b;
+        for (std::size_t k = 0; k < s.cell_count; ++k)
+            if (s.cells[k] != cell) b |= cell_[s.cells[k]];
+        return b;
+    }
+
+    void take_apart();
+    void refine();
+    void tidy();
+    Fit result() const;
+
+private:
+    Bits own(std::size_t cell, std::size_t n) const
+    {
+        return group_of(cell) == 0 ? initial_part_[n] : want_[n] & ~initial_part_[n];
+    }
+
+    std::vector<std::size_t> shown_;
+    std::array<Syllable, syllable_count> info_{};
+    std::array<Bits, syllable_count> want_{}, initial_part_{};
+    std::array<std::vector<std::size_t>, cell_count> users_;
+    std::array<Bits, cell_count> cell_{};
+};
+
+// A first estimate of every jamo's part in every syllable.  What a vowel and
+// final have in common under the other initials is theirs; ㄱ and ㅋ take
+// vowels of their own, usually a pixel off, so their initial is what lies
+// clear of that.  The vowel is what that has in common under all finals.
+void Fitter::take_apart()
+{
+    std::array<Bits, vowel_cells*(final_cells + 1)> rest;
+    rest.fill(full);
+    for (const std::size_t n : shown_) {
+        const Syllable& s = info_[n];
+        if (s.initial != kiyeok && s.initial != khieukh)
+            rest[s.vowel * (final_cells + 1) + s.final_consonant] &= want_[n];
+    }
+    std::array<Bits, vowel_cells> vowel;
+    vowel.fill(full);
+    for (std::size_t v = 0; v < vowel_cells; ++v)
+        for (std::size_t t = 1; t <= final_cells; ++t) vowel[v] &= rest[v * (final_cells + 1) + t];
+    for (const std::size_t n : shown_) {
+        const Syllable& s = info_[n];
+        const Bits& context = rest[s.vowel * (final_cells + 1) + s.final_consonant];
+        initial_part_[n] =
+            want_[n] & ~(s.initial == kiyeok || s.initial == khieukh ? grow(context) : context);
+    }
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        if (group_of(c) == 1) continue;
+        Majority m;
+        for (const std::size_t n : users_[c]) {
+            const Syllable& s = info_[n];
+            m.add(group_of(c) == 0
+                      ? initial_part_[n]
+                      : rest[s.vowel * (final_cells + 1) + s.final_consonant] & ~vowel[s.vowel]);
+        }
+        cell_[c] = m.result();
+    }
+    for (std::size_t c = vowel_base; c < final_base; ++c) {
+        Majority m;
+        for (const std::size_t n : users_[c]) m.add(want_[n] & ~drawn_without(n, c));
+        cell_[c] = m.result();
+    }
+}
+
+// Each cell in turn redrawn as whichever candidate draws most of its
+// syllables exactly, then with fewest wrong pixels, then with least ink:
+// what one of its syllables leaves for it, or the majority of those.
+void Fitter::refine()
+{
+    std::vector<Bits> want, got, candidates;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t c = 0; c < cell_count; ++c) {
+            const std::vector<std::size_t>& users = users_[c];
+            if (users.empty()) continue;
+            want.clear(), got.clear(), candidates.clear();
+            Majority m;
+            for (const std::size_t n : users) {
+                want.push_back(want_[n]);
+                got.push_back(drawn_without(n, c));
+                candidates.push_back(want.back() & ~got.back() & own(c, n));
+                m.add(candidates.back());
+            }
+            candidates.push_back(m.result());
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            Score best_score{};
+            Bits best;
+            bool first = true;
+            for (const Bits& x : candidates) {
+                Score score{0, 0, -x.count()};
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    const int wrong = ((got[i] | x) ^ want[i]).count();
+                    score.exact += wrong == 0;
+                    score.wrong -= wrong;
+                }
+                if (first || score > best_score || (score == best_score && x > best))
+                    best_score = score, best = x, first = false;
+            }
+            changed |= best != cell_[c];
+            cell_[c] = best;
+        }
+    }
+}
+
+// Specks dropped where they belong to a neighbouring jamo's stroke.
+void Fitter::tidy()
+{
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        const std::vector<std::size_t>& users = users_[c];
+        for (const Bits& part : components(cell_[c])) {
+            if (part.count() > 2) continue;
+            std::size_t touching = 0;
+            for (const std::size_t n : users)
+                touching += (grow(part) & drawn_without(n, c) & ~part).any() ? 1 : 0;
+            if (2 * touching > users.size()) cell_[c] &= ~part;
+        }
+    }
+}
+
+Fit Fitter::result() const
+{
+    Fit fit;
+    fit.syllables = shown_.size();
+    for (const std::size_t n : shown_) {
+        const int wrong = (drawn(n) ^ want_[n]).count();
+        fit.exact += wrong == 0;
+        fit.differing_pixels += std::size_t(wrong);
+    }
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        composition::Glyph& glyph =
+            c < vowel_base ? fit.glyphs.initial_consonants[c / initial_cells][c % initial_cells]
+            : c < final_base
+                ? fit.glyphs.vowels[(c - vowel_base) / vowel_cells][(c - vowel_base) % vowel_cells]
+                : fit.glyphs.final_consonants[(c - final_base) / final_cells]
+                                             [(c - final_base) % final_cells];
+        glyph = glyph_of(cell_[c]);
+    }
+    return fit;
+}
+
+}  // namespace
+
+Fit fit_font(const syllable_font::SyllableFont& source)
+{
+    const auto fitter = std::make_unique<Fitter>(source);
+    fitter->take_apart();
+    fitter->refine();
+    fitter->tidy();
+    return fitter->result();
+}
+
+}  // namespace font_fit
