@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace font_fit {
 namespace {
@@ -219,6 +220,7 @@ public:
     void take_apart();
     void refine();
     void tidy();
+    std::vector<FilledInCell> fill_in();
     Fit result() const;
 
 private:
@@ -331,6 +333,48 @@ void Fitter::tidy()
     }
 }
 
+// A cell no syllable shows is drawn as the same jamo in the set of its
+// group most like its own: the fewest differing pixels over the jamo both
+// sets show, then the set nearest by number, then the lower.
+std::vector<FilledInCell> Fitter::fill_in()
+{
+    struct Group {
+        std::size_t base, sets, cells;
+    };
+    constexpr Group groups[] = {{0, initial_sets, initial_cells},
+                                {vowel_base, vowel_sets, vowel_cells},
+                                {final_base, final_sets, final_cells}};
+    std::vector<FilledInCell> filled;
+    for (std::size_t g = 0; g < 3; ++g) {
+        const auto [base, sets, cells] = groups[g];
+        const auto shown = [&](std::size_t set, std::size_t jamo) {
+            return !users_[base + set * cells + jamo].empty();
+        };
+        for (std::size_t set = 0; set < sets; ++set)
+            for (std::size_t jamo = 0; jamo < cells; ++jamo) {
+                if (shown(set, jamo)) continue;
+                std::size_t best = sets;
+                std::array<std::size_t, 3> best_key{};
+                for (std::size_t other = 0; other < sets; ++other) {
+                    if (other == set || !shown(other, jamo)) continue;
+                    std::size_t distance = 0;
+                    for (std::size_t j = 0; j < cells; ++j)
+                        if (shown(set, j) && shown(other, j))
+                            distance += std::size_t(
+                                (cell_[base + set * cells + j] ^ cell_[base + other * cells + j])
+                                    .count());
+                    const std::array<std::size_t, 3> key{
+                        distance, other > set ? other - set : set - other, other};
+                    if (best == sets || key < best_key) best = other, best_key = key;
+                }
+                if (best == sets) continue;  // no set shows this jamo
+                cell_[base + set * cells + jamo] = cell_[base + best * cells + jamo];
+                filled.push_back({g, set, jamo, best});
+            }
+    }
+    return filled;
+}
+
 Fit Fitter::result() const
 {
     Fit fit;
@@ -360,7 +404,10 @@ Fit fit_font(const syllable_font::SyllableFont& source)
     fitter->take_apart();
     fitter->refine();
     fitter->tidy();
-    return fitter->result();
+    std::vector<FilledInCell> filled = fitter->fill_in();
+    Fit fit = fitter->result();
+    fit.filled_in = std::move(filled);
+    return fit;
 }
 
 }  // namespace font_fit
