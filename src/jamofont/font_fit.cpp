@@ -148,6 +148,9 @@ public:
 
 private:
     std::array<std::uint32_t, 256> counts_{};
+public:
+    std::uint32_t size() const { return n_; }
+private:
     std::uint32_t n_ = 0;
 };
 
@@ -155,6 +158,9 @@ private:
 constexpr std::size_t vowel_base = initial_sets * initial_cells;         // 152
 constexpr std::size_t final_base = vowel_base + vowel_sets * vowel_cells;  // 236
 constexpr std::size_t cell_count = final_base + final_sets * final_cells;  // 344
+// A vowel-and-final context under fewer other initials than this is not
+// taken apart by what they share.
+constexpr std::size_t sparse_context = 3;
 constexpr std::size_t kiyeok = font_layout::initial_kiyeok, khieukh = font_layout::initial_khieukh;
 
 std::size_t group_of(std::size_t cell) { return cell < vowel_base ? 0 : cell < final_base ? 1 : 2; }
@@ -220,6 +226,9 @@ public:
     void take_apart();
     void refine();
     void tidy();
+    void search();
+    void keep_every_jamo();
+    void make_exact();
     std::vector<FilledInCell> fill_in();
     Fit result() const;
 
@@ -242,32 +251,49 @@ private:
 // clear of that.  The vowel is what that has in common under all finals.
 void Fitter::take_apart()
 {
-    std::array<Bits, vowel_cells*(final_cells + 1)> rest;
+    constexpr std::size_t contexts = vowel_cells * (final_cells + 1);
+    const auto context_of = [&](std::size_t n) {
+        return info_[n].vowel * (final_cells + 1) + info_[n].final_consonant;
+    };
+    const auto own_vowel = [&](std::size_t n) {
+        return info_[n].initial != kiyeok && info_[n].initial != khieukh;
+    };
+    std::array<Bits, contexts> rest;
+    std::array<std::size_t, contexts> under{};
     rest.fill(full);
+    for (const std::size_t n : shown_)
+        if (own_vowel(n)) rest[context_of(n)] &= want_[n], ++under[context_of(n)];
+    const auto known = [&](std::size_t context) { return under[context] >= sparse_context; };
     for (const std::size_t n : shown_) {
-        const Syllable& s = info_[n];
-        if (s.initial != kiyeok && s.initial != khieukh)
-            rest[s.vowel * (final_cells + 1) + s.final_consonant] &= want_[n];
+        const Bits& context = rest[context_of(n)];
+        initial_part_[n] = want_[n] & ~(own_vowel(n) ? context : grow(context));
     }
+    for (std::size_t c = 0; c < vowel_base; ++c) {
+        Majority m, all;
+        for (const std::size_t n : users_[c]) {
+            if (known(context_of(n))) m.add(initial_part_[n]);
+            all.add(initial_part_[n]);
+        }
+        cell_[c] = m.size() ? m.result() : all.result();
+    }
+    // A context under few initials shares their ink too: there, the
+    // initials are what the others drew, and the rest what lies clear of them.
+    std::array<Bits, contexts> sparse;
+    sparse.fill(full);
+    for (const std::size_t n : shown_) {
+        if (known(context_of(n))) continue;
+        initial_part_[n] = want_[n] & cell_[info_[n].cells[0]];
+        if (own_vowel(n)) sparse[context_of(n)] &= want_[n] & ~initial_part_[n];
+    }
+    for (std::size_t i = 0; i < contexts; ++i)
+        if (under[i] && !known(i)) rest[i] = sparse[i];
     std::array<Bits, vowel_cells> vowel;
     vowel.fill(full);
     for (std::size_t v = 0; v < vowel_cells; ++v)
         for (std::size_t t = 1; t <= final_cells; ++t) vowel[v] &= rest[v * (final_cells + 1) + t];
-    for (const std::size_t n : shown_) {
-        const Syllable& s = info_[n];
-        const Bits& context = rest[s.vowel * (final_cells + 1) + s.final_consonant];
-        initial_part_[n] =
-            want_[n] & ~(s.initial == kiyeok || s.initial == khieukh ? grow(context) : context);
-    }
-    for (std::size_t c = 0; c < cell_count; ++c) {
-        if (group_of(c) == 1) continue;
+    for (std::size_t c = final_base; c < cell_count; ++c) {
         Majority m;
-        for (const std::size_t n : users_[c]) {
-            const Syllable& s = info_[n];
-            m.add(group_of(c) == 0
-                      ? initial_part_[n]
-                      : rest[s.vowel * (final_cells + 1) + s.final_consonant] & ~vowel[s.vowel]);
-        }
+        for (const std::size_t n : users_[c]) m.add(rest[context_of(n)] & ~vowel[info_[n].vowel]);
         cell_[c] = m.result();
     }
     for (std::size_t c = vowel_base; c < final_base; ++c) {
@@ -328,7 +354,114 @@ void Fitter::tidy()
             std::size_t touching = 0;
             for (const std::size_t n : users)
                 touching += (grow(part) & drawn_without(n, c) & ~part).any() ? 1 : 0;
-            if (2 * touching > users.size()) cell_[c] &= ~part;
+            if (2 * touching > users.size() && cell_[c] != part) cell_[c] &= ~part;
+        }
+    }
+}
+
+// One pixel of one cell flipped at a time, while that draws more syllables
+// exactly, or as many with fewer wrong pixels, and leaves no speck and no
+// empty cell.
+void Fitter::search()
+{
+    std::array<int, 256> gain_exact, gain_pixels;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t c = 0; c < cell_count; ++c) {
+            if (users_[c].empty()) continue;
+            for (;;) {
+                gain_exact.fill(0), gain_pixels.fill(0);
+                for (const std::size_t n : users_[c]) {
+                    const Bits got = drawn_without(n, c);
+                    const Bits err = (got | cell_[c]) ^ want_[n];
+                    const Bits free = ~got;
+                    const int wrong = err.count();
+                    for (int i = 0; i < 256; ++i) {
+                        if (!free.test(i)) continue;
+                        const bool bad = err.test(i);
+                        gain_pixels[i] += bad ? 1 : -1;
+                        if (wrong == 0) --gain_exact[i];
+                        else if (wrong == 1 && bad) ++gain_exact[i];
+                    }
+                }
+                int best = -1;
+                for (int i = 0; i < 256; ++i) {
+                    if (gain_exact[i] < 0 || (gain_exact[i] == 0 && gain_pixels[i] <= 0)) continue;
+                    if (best >= 0 && (gain_exact[i] < gain_exact[best] ||
+                                      (gain_exact[i] == gain_exact[best] &&
+                                       gain_pixels[i] <= gain_pixels[best])))
+                        continue;
+                    Bits next = cell_[c];
+                    next.flip(i);
+                    if (!next.any() || has_speck(next)) continue;
+                    best = i;
+                }
+                if (best < 0) break;
+                cell_[c].flip(best);
+                changed = true;
+            }
+        }
+    }
+}
+
+// A jamo the source draws with ink keeps some: a cell left empty, its ink
+// all drawn by its neighbours, takes what its syllables leave it, else the
+// majority of its part of them, else what they all share.
+void Fitter::keep_every_jamo()
+{
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        if (cell_[c].any() || users_[c].empty()) continue;
+        Majority leftovers, parts;
+        Bits shared = full;
+        for (const std::size_t n : users_[c]) {
+            leftovers.add(want_[n] & ~drawn_without(n, c));
+            parts.add(want_[n] & own(c, n));
+            shared &= want_[n];
+        }
+        for (const Bits& candidate : {leftovers.result(), parts.result(), shared})
+            if (candidate.any()) {
+                cell_[c] = candidate;
+                break;
+            }
+    }
+}
+
+// When some font draws every syllable exactly, so does the largest such
+// font: each cell what all its syllables share.  Then the fit is cut down
+// to that and given back, pixel by pixel, what a syllable still lacks, in
+// the cell that gives it to most syllables lacking it.  Specks stay, since
+// such a source (an exported font) may hold them.
+void Fitter::make_exact()
+{
+    std::array<Bits, cell_count> largest;
+    largest.fill(full);
+    for (const std::size_t n : shown_)
+        for (std::size_t k = 0; k < info_[n].cell_count; ++k) largest[info_[n].cells[k]] &= want_[n];
+    bool exact = true, possible = true;
+    for (const std::size_t n : shown_) {
+        const Syllable& s = info_[n];
+        Bits most;
+        for (std::size_t k = 0; k < s.cell_count; ++k) most |= largest[s.cells[k]];
+        possible = possible && most == want_[n];
+        exact = exact && drawn(n) == want_[n];
+    }
+    if (exact || !possible) return;
+    for (std::size_t c = 0; c < cell_count; ++c)
+        if (!users_[c].empty()) cell_[c] &= largest[c];
+    for (const std::size_t n : shown_) {
+        const Syllable& s = info_[n];
+        for (Bits lacking = want_[n] & ~drawn(n); lacking.any(); lacking = want_[n] & ~drawn(n)) {
+            const Bits pixel = lacking.lowest();
+            std::size_t best = cell_count, best_gain = 0;
+            for (std::size_t k = 0; k < s.cell_count; ++k) {
+                const std::size_t c = s.cells[k];
+                if (!(largest[c] & pixel).any()) continue;
+                std::size_t gain = 0;
+                for (const std::size_t m : users_[c])
+                    gain += (want_[m] & pixel & ~drawn(m)).any() ? 1 : 0;
+                if (best == cell_count || gain > best_gain) best = c, best_gain = gain;
+            }
+            cell_[best] |= pixel;
         }
     }
 }
@@ -404,6 +537,9 @@ Fit fit_font(const syllable_font::SyllableFont& source)
     fitter->take_apart();
     fitter->refine();
     fitter->tidy();
+    fitter->search();
+    fitter->keep_every_jamo();
+    fitter->make_exact();
     std::vector<FilledInCell> filled = fitter->fill_in();
     Fit fit = fitter->result();
     fit.filled_in = std::move(filled);
