@@ -428,8 +428,8 @@ void Fitter::keep_every_jamo()
 
 // When some font draws every syllable exactly, so does the largest such
 // font: each cell what all its syllables share.  Then the fit is cut down
-// to that and given back, pixel by pixel, what a syllable still lacks, in
-// the cell that gives it to most syllables lacking it.  Specks stay, since
+// to that and given back, pixel by pixel, what syllables still lack, each
+// time in the cell that gives it to most of them.  Specks stay, since
 // such a source (an exported font) may hold them.
 void Fitter::make_exact()
 {
@@ -448,20 +448,23 @@ void Fitter::make_exact()
     if (exact || !possible) return;
     for (std::size_t c = 0; c < cell_count; ++c)
         if (!users_[c].empty()) cell_[c] &= largest[c];
-    for (const std::size_t n : shown_) {
-        const Syllable& s = info_[n];
-        for (Bits lacking = want_[n] & ~drawn(n); lacking.any(); lacking = want_[n] & ~drawn(n)) {
-            const Bits pixel = lacking.lowest();
-            std::size_t best = cell_count, best_gain = 0;
-            for (std::size_t k = 0; k < s.cell_count; ++k) {
-                const std::size_t c = s.cells[k];
-                if (!(largest[c] & pixel).any()) continue;
-                std::size_t gain = 0;
-                for (const std::size_t m : users_[c])
-                    gain += (want_[m] & pixel & ~drawn(m)).any() ? 1 : 0;
-                if (best == cell_count || gain > best_gain) best = c, best_gain = gain;
-            }
-            cell_[best] |= pixel;
+    // Pixel by pixel, the syllables that lack it, and the cells that may give it.
+    std::vector<std::size_t> lacking;
+    std::array<std::size_t, cell_count> gain{};
+    for (int i = 0; i < 256; ++i) {
+        lacking.clear();
+        for (const std::size_t n : shown_)
+            if (want_[n].test(i) && !drawn(n).test(i)) lacking.push_back(n);
+        while (!lacking.empty()) {
+            for (const std::size_t n : lacking)
+                for (std::size_t k = 0; k < info_[n].cell_count; ++k)
+                    if (largest[info_[n].cells[k]].test(i)) ++gain[info_[n].cells[k]];
+            std::size_t best = 0;
+            for (std::size_t c = 1; c < cell_count; ++c)
+                if (gain[c] > gain[best]) best = c;
+            gain.fill(0);
+            cell_[best].flip(i);
+            std::erase_if(lacking, [&](std::size_t n) { return drawn(n).test(i); });
         }
     }
 }
