@@ -172,8 +172,8 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
         exact += d == 0, wrong += d;
     }
     EXPECT_GE(exact, 6200u);
-    // 2.6% of the 8,822 syllables' pixels.
-    EXPECT_LE(wrong, 8822u * 256u * 26u / 1000u);
+    // 2.4% of their pixels.
+    EXPECT_LE(wrong, 8822u * 256u * 24u / 1000u);
 }
 
 // The font the project ships, taken apart from its own syllables.

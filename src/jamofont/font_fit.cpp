@@ -1,9 +1,48 @@
+// The fit of an 8x4x4 font to a font of precomposed syllables.
+//
+// Objective.  A made font must redraw the source's syllables, but above all
+// each cell must be the drawing of its own jamo, since the font will compose
+// syllables the source never showed (a KS X 1001 font shows 2,350 of the
+// 11,172).  The OR cannot tell which cell a pixel belongs to, and a search
+// for fewest wrong pixels alone moves ink into the wrong cells.  So the fit
+// is built from what the syllables share, and is then scored, in order, by
+//   1. the syllables drawn exactly,
+//   2. the fewest differing pixels over all of them,
+// under two constraints: no cell holds a speck (an 8-connected part of one
+// or two pixels), and no cell is empty whose jamo the source draws.
+//
+// Method.
+//   1. Taking apart: what a vowel-and-final context shares under the
+//      different initials is the vowel's and the final's, the rest of each
+//      syllable its initial's; what a vowel shares under the finals is the
+//      vowel's.  A context under fewer than three other initials (a
+//      KS X 1001 font has many) shares their ink too; there, the initials are
+//      the majority drawn from the contexts that are known, and the context
+//      what lies clear of them.  Each cell is the majority of its parts.
+//   2. Refinement: each cell in turn becomes whichever candidate (what one of
+//      its syllables leaves for it, or the majority of those) draws most of
+//      its syllables exactly, then with fewest wrong pixels, then least ink.
+//   3. Tidying: specks that touch a neighbouring jamo's stroke in most
+//      syllables are dropped.
+//   4. Local search, with the objective and constraints above: one pixel
+//      flipped, two neighbouring pixels flipped, or one part taken away.
+//   5. Cells that no syllable shows are drawn as the same jamo in the set
+//      nearest their own, judged on the jamo of about the same width that
+//      both sets show: a set may place wide jamo (compound finals) otherwise
+//      than narrow ones.
+//   6. A source that some font draws exactly (the export of a font) gets a
+//      font that draws it exactly, specks and all.
+//
+// Everything is integers and fixed orders: the same source gives the same
+// bytes on every host.  A bitmap is 256 bits in four words.
 #include "jamofont/font_fit.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -128,6 +167,15 @@ bool has_speck(const Bits& x)
         rest &= ~part;
     }
     return false;
+}
+
+// How many columns a bitmap's ink spans.
+int width_of(const Bits& x)
+{
+    int left = 16, right = -1;
+    for (int i = 0; i < 256; ++i)
+        if (x.test(i)) left = std::min(left, i % 16), right = std::max(right, i % 16);
+    return right < left ? 0 : right - left + 1;
 }
 
 // Pixels set in more than half of the bitmaps.
@@ -325,21 +373,28 @@ void Fitter::refine()
             candidates.push_back(m.result());
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-            Score best_score{};
-            Bits best;
-            bool first = true;
-            for (const Bits& x : candidates) {
+            const auto score_of = [&](const Bits& x) {
                 Score score{0, 0, -x.count()};
                 for (std::size_t i = 0; i < want.size(); ++i) {
                     const int wrong = ((got[i] | x) ^ want[i]).count();
                     score.exact += wrong == 0;
                     score.wrong -= wrong;
                 }
+                return score;
+            };
+            Score best_score{};
+            Bits best;
+            bool first = true;
+            for (const Bits& x : candidates) {
+                const Score score = score_of(x);
                 if (first || score > best_score || (score == best_score && x > best))
                     best_score = score, best = x, first = false;
             }
-            changed |= best != cell_[c];
-            cell_[c] = best;
+            // Only a better cell replaces one, so that the passes end.
+            if (best != cell_[c] && best_score > score_of(cell_[c])) {
+                cell_[c] = best;
+                changed = true;
+            }
         }
     }
 }
@@ -359,45 +414,84 @@ void Fitter::tidy()
     }
 }
 
-// One pixel of one cell flipped at a time, while that draws more syllables
-// exactly, or as many with fewer wrong pixels, and leaves no speck and no
-// empty cell.
+// Changes to one cell at a time, kept while they draw more syllables
+// exactly, or as many with fewer wrong pixels, and leave no speck and no
+// empty cell: one pixel flipped, two neighbouring pixels flipped (a stroke
+// grown or cut by two, which one pixel alone could not do without leaving a
+// speck for a while), or one part of the cell taken away.
 void Fitter::search()
 {
     std::array<int, 256> gain_exact, gain_pixels;
+    std::vector<Bits> got, err;
+    std::vector<int> wrong;
+    struct Gain {
+        int exact = 0, pixels = 0;
+        bool better(const Gain& o) const
+        {
+            return exact != o.exact ? exact > o.exact : pixels > o.pixels;
+        }
+    };
+    const auto gain_of = [&](const Bits& change) {
+        Gain g;
+        for (std::size_t u = 0; u < got.size(); ++u) {
+            const Bits effect = change & ~got[u];
+            if (!effect.any()) continue;
+            const int after = (err[u] ^ effect).count();
+            g.pixels += wrong[u] - after;
+            g.exact += (after == 0) - (wrong[u] == 0);
+        }
+        return g;
+    };
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t c = 0; c < cell_count; ++c) {
             if (users_[c].empty()) continue;
             for (;;) {
+                got.clear(), err.clear(), wrong.clear();
                 gain_exact.fill(0), gain_pixels.fill(0);
                 for (const std::size_t n : users_[c]) {
-                    const Bits got = drawn_without(n, c);
-                    const Bits err = (got | cell_[c]) ^ want_[n];
-                    const Bits free = ~got;
-                    const int wrong = err.count();
+                    got.push_back(drawn_without(n, c));
+                    err.push_back((got.back() | cell_[c]) ^ want_[n]);
+                    wrong.push_back(err.back().count());
+                    const Bits free = ~got.back();
                     for (int i = 0; i < 256; ++i) {
                         if (!free.test(i)) continue;
-                        const bool bad = err.test(i);
+                        const bool bad = err.back().test(i);
                         gain_pixels[i] += bad ? 1 : -1;
-                        if (wrong == 0) --gain_exact[i];
-                        else if (wrong == 1 && bad) ++gain_exact[i];
+                        if (wrong.back() == 0) --gain_exact[i];
+                        else if (wrong.back() == 1 && bad) ++gain_exact[i];
                     }
                 }
-                int best = -1;
+                Gain best_gain;
+                Bits best_change;
+                const auto consider = [&](const Bits& change, const Gain& g) {
+                    if (!g.better(best_gain)) return;
+                    const Bits next = cell_[c] ^ change;
+                    if (!next.any() || has_speck(next)) return;
+                    best_gain = g, best_change = change;
+                };
                 for (int i = 0; i < 256; ++i) {
-                    if (gain_exact[i] < 0 || (gain_exact[i] == 0 && gain_pixels[i] <= 0)) continue;
-                    if (best >= 0 && (gain_exact[i] < gain_exact[best] ||
-                                      (gain_exact[i] == gain_exact[best] &&
-                                       gain_pixels[i] <= gain_pixels[best])))
-                        continue;
-                    Bits next = cell_[c];
-                    next.flip(i);
-                    if (!next.any() || has_speck(next)) continue;
-                    best = i;
+                    Bits change;
+                    change.flip(i);
+                    consider(change, {gain_exact[i], gain_pixels[i]});
                 }
-                if (best < 0) break;
-                cell_[c].flip(best);
+                // Pairs, right and down and both diagonals, whose pixels
+                // together promise fewer wrong pixels.
+                for (int i = 0; i < 256; ++i) {
+                    const int x = i % 16, y = i / 16;
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}, {1, 1}, {-1, 1}}) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || nx > 15 || ny > 15) continue;
+                        const int j = ny * 16 + nx;
+                        if (gain_pixels[i] + gain_pixels[j] <= 0) continue;
+                        Bits change;
+                        change.flip(i), change.flip(j);
+                        consider(change, gain_of(change));
+                    }
+                }
+                for (const Bits& part : components(cell_[c])) consider(part, gain_of(part));
+                if (!best_change.any()) break;
+                cell_[c] ^= best_change;
                 changed = true;
             }
         }
@@ -462,6 +556,7 @@ void Fitter::make_exact()
             std::size_t best = 0;
             for (std::size_t c = 1; c < cell_count; ++c)
                 if (gain[c] > gain[best]) best = c;
+            if (gain[best] == 0) break;  // cannot be, since some font draws them all
             gain.fill(0);
             cell_[best].flip(i);
             std::erase_if(lacking, [&](std::size_t n) { return drawn(n).test(i); });
@@ -493,14 +588,25 @@ std::vector<FilledInCell> Fitter::fill_in()
                 std::array<std::size_t, 3> best_key{};
                 for (std::size_t other = 0; other < sets; ++other) {
                     if (other == set || !shown(other, jamo)) continue;
-                    std::size_t distance = 0;
-                    for (std::size_t j = 0; j < cells; ++j)
-                        if (shown(set, j) && shown(other, j))
-                            distance += std::size_t(
-                                (cell_[base + set * cells + j] ^ cell_[base + other * cells + j])
-                                    .count());
+                    // Only jamo of about this one's width say how near the
+                    // sets are: a set may place wide jamo otherwise than
+                    // narrow ones.
+                    std::size_t distance = 0, alike = 0;
+                    const int width = width_of(cell_[base + other * cells + jamo]);
+                    for (std::size_t j = 0; j < cells; ++j) {
+                        const Bits& theirs = cell_[base + other * cells + j];
+                        if (j == jamo || !shown(set, j) || !shown(other, j) ||
+                            std::abs(width_of(theirs) - width) > 1)
+                            continue;
+                        distance += std::size_t((cell_[base + set * cells + j] ^ theirs).count());
+                        ++alike;
+                    }
+                    // Differing pixels a jamo, in thousandths; sets with no
+                    // such jamo in common come last.
+                    const std::size_t apart =
+                        alike ? 1000 * distance / alike : std::numeric_limits<std::size_t>::max();
                     const std::array<std::size_t, 3> key{
-                        distance, other > set ? other - set : set - other, other};
+                        apart, other > set ? other - set : set - other, other};
                     if (best == sets || key < best_key) best = other, best_key = key;
                 }
                 if (best == sets) continue;  // no set shows this jamo
