@@ -140,23 +140,25 @@ TEST(FontFit, DrawsACellNoSyllableShowsFromTheNearestSet)
 
 TEST(FontFit, CountsWhatTheMadeFontComposes)
 {
-    // A font's syllables with a pixel added to one in 97: no font draws them all.
-    const auto source = syllables_of(scattered_font(3, 4));
-    for (std::size_t n = 0; n < syllable_count; n += 97) source->glyphs[n][n % 32] |= std::byte{0x10};
+    // One syllable in three of a font, with a pixel added to one in 97 of
+    // those: no font draws them all.
+    const auto source = syllables_of(scattered_font(3, 3));
+    for (std::size_t n = 0; n < syllable_count; ++n) source->present[n] = n % 3 == 0;
+    for (std::size_t n = 0; n < syllable_count; n += 3 * 97) source->glyphs[n][n % 32] ^= std::byte{0x10};
     const font_fit::Fit fit = fit_font(*source);
     const font_file::Font made = font_of(fit.glyphs);
     std::size_t exact = 0, differing = 0;
-    for (std::size_t n = 0; n < syllable_count; ++n) {
+    for (std::size_t n = 0; n < syllable_count; n += 3) {
         const composition::Glyph got = composition::syllable_glyph(made, n);
         std::size_t wrong = 0;
         for (std::size_t i = 0; i < got.size(); ++i)
             wrong += std::size_t(std::popcount(std::to_integer<unsigned>(got[i] ^ source->glyphs[n][i])));
         exact += wrong == 0, differing += wrong;
     }
-    EXPECT_EQ(fit.syllables, syllable_count);
+    EXPECT_EQ(fit.syllables, (syllable_count + 2) / 3);
     EXPECT_EQ(fit.exact, exact);
     EXPECT_EQ(fit.differing_pixels, differing);
-    EXPECT_LT(fit.exact, syllable_count);
+    EXPECT_LT(fit.exact, fit.syllables);
 }
 
 }  // namespace

@@ -83,10 +83,14 @@ struct Bits {
     friend auto operator<=>(const Bits&, const Bits&) = default;
 
     bool any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
-    int count() const
+    int count() const { return ones(w[0]) + ones(w[1]) + ones(w[2]) + ones(w[3]); }
+    // Inline, where std::popcount without a POPCNT target calls the runtime.
+    static int ones(std::uint64_t x)
     {
-        return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]) +
-               std::popcount(w[3]);
+        x -= x >> 1 & 0x5555555555555555;
+        x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+        return int(x * 0x0101010101010101 >> 56);
     }
     // The number shifted towards its top (pixels move left, and up a row
     // when they leave a row's left end) or its bottom.
@@ -110,6 +114,13 @@ struct Bits {
                 return b;
             }
         return {};
+    }
+    // Calls f with each pixel that is set.
+    template <typename F>
+    void for_each(F f) const
+    {
+        for (int k = 0; k < 4; ++k)
+            for (std::uint64_t x = w[k]; x; x &= x - 1) f(k * 64 + 63 - std::countr_zero(x));
     }
     bool test(int i) const { return (w[i >> 6] >> (63 - (i & 63)) & 1) != 0; }
     void flip(int i) { w[i >> 6] ^= std::uint64_t(1) << (63 - (i & 63)); }
@@ -276,6 +287,8 @@ public:
     void tidy();
     void search();
     void keep_every_jamo();
+    std::array<Bits, cell_count> largest_font() const;
+    bool exact_font_exists() const;
     void make_exact();
     std::vector<FilledInCell> fill_in();
     Fit result() const;
@@ -422,6 +435,7 @@ void Fitter::tidy()
 void Fitter::search()
 {
     std::array<int, 256> gain_exact, gain_pixels;
+    std::array<int, 256> drawn_by_others, drawn_exact, free_fault, one_fault;
     std::vector<Bits> got, err;
     std::vector<int> wrong;
     struct Gain {
@@ -448,19 +462,29 @@ void Fitter::search()
             if (users_[c].empty()) continue;
             for (;;) {
                 got.clear(), err.clear(), wrong.clear();
-                gain_exact.fill(0), gain_pixels.fill(0);
+                // By pixel: users whose other cells draw it (all of them, and
+                // those drawn exactly), users that lack or have too much of
+                // it while it is free, and those for which it is the one fault.
+                drawn_by_others.fill(0), drawn_exact.fill(0), free_fault.fill(0), one_fault.fill(0);
+                int exact_users = 0;
                 for (const std::size_t n : users_[c]) {
                     got.push_back(drawn_without(n, c));
                     err.push_back((got.back() | cell_[c]) ^ want_[n]);
                     wrong.push_back(err.back().count());
-                    const Bits free = ~got.back();
-                    for (int i = 0; i < 256; ++i) {
-                        if (!free.test(i)) continue;
-                        const bool bad = err.back().test(i);
-                        gain_pixels[i] += bad ? 1 : -1;
-                        if (wrong.back() == 0) --gain_exact[i];
-                        else if (wrong.back() == 1 && bad) ++gain_exact[i];
-                    }
+                    exact_users += wrong.back() == 0;
+                    got.back().for_each([&](int i) {
+                        ++drawn_by_others[i];
+                        if (wrong.back() == 0) ++drawn_exact[i];
+                    });
+                    (err.back() & ~got.back()).for_each([&](int i) {
+                        ++free_fault[i];
+                        if (wrong.back() == 1) ++one_fault[i];
+                    });
+                }
+                const int users = int(users_[c].size());
+                for (int i = 0; i < 256; ++i) {
+                    gain_pixels[i] = 2 * free_fault[i] - (users - drawn_by_others[i]);
+                    gain_exact[i] = one_fault[i] - (exact_users - drawn_exact[i]);
                 }
                 Gain best_gain;
                 Bits best_change;
@@ -525,21 +549,30 @@ void Fitter::keep_every_jamo()
 // to that and given back, pixel by pixel, what syllables still lack, each
 // time in the cell that gives it to most of them.  Specks stay, since
 // such a source (an exported font) may hold them.
-void Fitter::make_exact()
+std::array<Bits, cell_count> Fitter::largest_font() const
 {
     std::array<Bits, cell_count> largest;
     largest.fill(full);
     for (const std::size_t n : shown_)
         for (std::size_t k = 0; k < info_[n].cell_count; ++k) largest[info_[n].cells[k]] &= want_[n];
-    bool exact = true, possible = true;
+    return largest;
+}
+
+bool Fitter::exact_font_exists() const
+{
+    const std::array<Bits, cell_count> largest = largest_font();
     for (const std::size_t n : shown_) {
         const Syllable& s = info_[n];
         Bits most;
         for (std::size_t k = 0; k < s.cell_count; ++k) most |= largest[s.cells[k]];
-        possible = possible && most == want_[n];
-        exact = exact && drawn(n) == want_[n];
+        if (most != want_[n]) return false;
     }
-    if (exact || !possible) return;
+    return true;
+}
+
+void Fitter::make_exact()
+{
+    const std::array<Bits, cell_count> largest = largest_font();
     for (std::size_t c = 0; c < cell_count; ++c)
         if (!users_[c].empty()) cell_[c] &= largest[c];
     // Pixel by pixel, the syllables that lack it, and the cells that may give it.
@@ -577,7 +610,8 @@ std::vector<FilledInCell> Fitter::fill_in()
                                 {final_base, final_sets, final_cells}};
     std::vector<FilledInCell> filled;
     for (std::size_t g = 0; g < 3; ++g) {
-        const auto [base, sets, cells] = groups[g];
+        // Named, not bound, so that the lambda below may capture them.
+        const std::size_t base = groups[g].base, sets = groups[g].sets, cells = groups[g].cells;
         const auto shown = [&](std::size_t set, std::size_t jamo) {
             return !users_[base + set * cells + jamo].empty();
         };
@@ -646,9 +680,14 @@ Fit fit_font(const syllable_font::SyllableFont& source)
     fitter->take_apart();
     fitter->refine();
     fitter->tidy();
-    fitter->search();
-    fitter->keep_every_jamo();
-    fitter->make_exact();
+    // The search is for sources no font draws exactly; for the others the
+    // fit is made exact at once, which the search could only slow.
+    if (fitter->exact_font_exists()) {
+        fitter->make_exact();
+    } else {
+        fitter->search();
+        fitter->keep_every_jamo();
+    }
     std::vector<FilledInCell> filled = fitter->fill_in();
     Fit fit = fitter->result();
     fit.filled_in = std::move(filled);
