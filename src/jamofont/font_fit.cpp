@@ -25,7 +25,10 @@
 //   3. Tidying: specks that touch a neighbouring jamo's stroke in most
 //      syllables are dropped.
 //   4. Local search, with the objective and constraints above: one pixel
-//      flipped, two neighbouring pixels flipped, or one part taken away.
+//      flipped, two neighbouring pixels flipped, or one part taken away.  A
+//      cell with a syllable in a context under few initials takes no pixel
+//      that step 1 gave to another jamo in all of its syllables: there the
+//      OR says least about whose a pixel is.
 //   5. Cells that no syllable shows are drawn as the same jamo in the set
 //      nearest their own, judged on the jamo of about the same width that
 //      both sets show: a set may place wide jamo (compound finals) otherwise
@@ -302,6 +305,8 @@ private:
     std::vector<std::size_t> shown_;
     std::array<Syllable, syllable_count> info_{};
     std::array<Bits, syllable_count> want_{}, initial_part_{};
+    // Cells with a syllable in a context under few initials.
+    std::array<bool, cell_count> sparse_{};
     std::array<std::vector<std::size_t>, cell_count> users_;
     std::array<Bits, cell_count> cell_{};
 };
@@ -343,6 +348,7 @@ void Fitter::take_apart()
     sparse.fill(full);
     for (const std::size_t n : shown_) {
         if (known(context_of(n))) continue;
+        for (std::size_t k = 0; k < info_[n].cell_count; ++k) sparse_[info_[n].cells[k]] = true;
         initial_part_[n] = want_[n] & cell_[info_[n].cells[0]];
         if (own_vowel(n)) sparse[context_of(n)] &= want_[n] & ~initial_part_[n];
     }
@@ -488,8 +494,16 @@ void Fitter::search()
                 }
                 Gain best_gain;
                 Bits best_change;
+                // Where the taking apart rested on few initials, the cell
+                // takes no pixel that it gave none of the cell's syllables.
+                Bits allowed = full;
+                if (sparse_[c]) {
+                    allowed = Bits{};
+                    for (const std::size_t n : users_[c]) allowed |= own(c, n);
+                }
                 const auto consider = [&](const Bits& change, const Gain& g) {
                     if (!g.better(best_gain)) return;
+                    if ((change & ~cell_[c] & ~allowed).any()) return;
                     const Bits next = cell_[c] ^ change;
                     if (!next.any() || has_speck(next)) return;
                     best_gain = g, best_change = change;
