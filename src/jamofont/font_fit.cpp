@@ -192,6 +192,14 @@ int width_of(const Bits& x)
     return right < left ? 0 : right - left + 1;
 }
 
+Bits without_specks(const Bits& x)
+{
+    Bits clean;
+    for (const Bits& part : components(x))
+        if (part.count() > 2) clean |= part;
+    return clean;
+}
+
 // Pixels set in more than half of the bitmaps.
 class Majority {
 public:
@@ -224,6 +232,13 @@ constexpr std::size_t cell_count = final_base + final_sets * final_cells;  // 34
 // taken apart by what they share.
 constexpr std::size_t sparse_context = 3;
 constexpr std::size_t kiyeok = font_layout::initial_kiyeok, khieukh = font_layout::initial_khieukh;
+
+struct Group {
+    std::size_t base, sets, cells;
+};
+constexpr Group groups[] = {{0, initial_sets, initial_cells},
+                            {vowel_base, vowel_sets, vowel_cells},
+                            {final_base, final_sets, final_cells}};
 
 std::size_t group_of(std::size_t cell) { return cell < vowel_base ? 0 : cell < final_base ? 1 : 2; }
 
@@ -289,10 +304,12 @@ public:
     void refine();
     void tidy();
     void search();
+    void drop_specks();
     void keep_every_jamo();
     std::array<Bits, cell_count> largest_font() const;
     bool exact_font_exists() const;
     void make_exact();
+    std::size_t nearest_set(std::size_t g, std::size_t set, std::size_t jamo) const;
     std::vector<FilledInCell> fill_in();
     Fit result() const;
 
@@ -536,9 +553,16 @@ void Fitter::search()
     }
 }
 
+// Whatever specks the search could not take away at a gain go anyway.
+void Fitter::drop_specks()
+{
+    for (Bits& cell : cell_) cell = without_specks(cell);
+}
+
 // A jamo the source draws with ink keeps some: a cell left empty, its ink
 // all drawn by its neighbours, takes what its syllables leave it, else the
-// majority of its part of them, else what they all share.
+// majority of its part of them, else what they all share, else the same
+// jamo in the nearest set.
 void Fitter::keep_every_jamo()
 {
     for (std::size_t c = 0; c < cell_count; ++c) {
@@ -550,11 +574,16 @@ void Fitter::keep_every_jamo()
             parts.add(want_[n] & own(c, n));
             shared &= want_[n];
         }
-        for (const Bits& candidate : {leftovers.result(), parts.result(), shared})
-            if (candidate.any()) {
-                cell_[c] = candidate;
-                break;
-            }
+        const std::size_t g = group_of(c), set = (c - groups[g].base) / groups[g].cells,
+                          jamo = (c - groups[g].base) % groups[g].cells;
+        const std::size_t from = nearest_set(g, set, jamo);
+        const Bits nearest =
+            from == groups[g].sets ? Bits{} : cell_[groups[g].base + from * groups[g].cells + jamo];
+        // Without specks if it can be; a jamo of two pixels is still drawn.
+        const Bits candidates[] = {leftovers.result(), parts.result(), shared, nearest};
+        for (const bool clean : {true, false})
+            for (const Bits& candidate : candidates)
+                if (!cell_[c].any()) cell_[c] = clean ? without_specks(candidate) : candidate;
     }
 }
 
@@ -611,55 +640,55 @@ void Fitter::make_exact()
     }
 }
 
-// A cell no syllable shows is drawn as the same jamo in the set of its
-// group most like its own: the fewest differing pixels over the jamo both
-// sets show, then the set nearest by number, then the lower.
+// The set of a cell's group nearest its own that shows its jamo with ink,
+// or `sets` for none: the fewest differing pixels a jamo over the jamo both
+// sets show, then the set nearest by number, then the lower.  Only jamo of
+// about this one's width say how near the sets are: a set may place wide
+// jamo (compound finals) otherwise than narrow ones.
+std::size_t Fitter::nearest_set(std::size_t g, std::size_t set, std::size_t jamo) const
+{
+    const std::size_t base = groups[g].base, sets = groups[g].sets, cells = groups[g].cells;
+    const auto shown = [&](std::size_t s, std::size_t j) {
+        return !users_[base + s * cells + j].empty();
+    };
+    std::size_t best = sets;
+    std::array<std::size_t, 3> best_key{};
+    for (std::size_t other = 0; other < sets; ++other) {
+        const Bits& candidate = cell_[base + other * cells + jamo];
+        if (other == set || !shown(other, jamo) || !candidate.any()) continue;
+        std::size_t distance = 0, alike = 0;
+        const int width = width_of(candidate);
+        for (std::size_t j = 0; j < cells; ++j) {
+            const Bits& theirs = cell_[base + other * cells + j];
+            if (j == jamo || !shown(set, j) || !shown(other, j) ||
+                std::abs(width_of(theirs) - width) > 1)
+                continue;
+            distance += std::size_t((cell_[base + set * cells + j] ^ theirs).count());
+            ++alike;
+        }
+        // In thousandths of a pixel; sets with no such jamo in common come last.
+        const std::size_t apart =
+            alike ? 1000 * distance / alike : std::numeric_limits<std::size_t>::max();
+        const std::array<std::size_t, 3> key{apart, other > set ? other - set : set - other,
+                                             other};
+        if (best == sets || key < best_key) best = other, best_key = key;
+    }
+    return best;
+}
+
+// A cell no syllable shows is drawn as the same jamo in the nearest set.
 std::vector<FilledInCell> Fitter::fill_in()
 {
-    struct Group {
-        std::size_t base, sets, cells;
-    };
-    constexpr Group groups[] = {{0, initial_sets, initial_cells},
-                                {vowel_base, vowel_sets, vowel_cells},
-                                {final_base, final_sets, final_cells}};
     std::vector<FilledInCell> filled;
     for (std::size_t g = 0; g < 3; ++g) {
-        // Named, not bound, so that the lambda below may capture them.
         const std::size_t base = groups[g].base, sets = groups[g].sets, cells = groups[g].cells;
-        const auto shown = [&](std::size_t set, std::size_t jamo) {
-            return !users_[base + set * cells + jamo].empty();
-        };
         for (std::size_t set = 0; set < sets; ++set)
             for (std::size_t jamo = 0; jamo < cells; ++jamo) {
-                if (shown(set, jamo)) continue;
-                std::size_t best = sets;
-                std::array<std::size_t, 3> best_key{};
-                for (std::size_t other = 0; other < sets; ++other) {
-                    if (other == set || !shown(other, jamo)) continue;
-                    // Only jamo of about this one's width say how near the
-                    // sets are: a set may place wide jamo otherwise than
-                    // narrow ones.
-                    std::size_t distance = 0, alike = 0;
-                    const int width = width_of(cell_[base + other * cells + jamo]);
-                    for (std::size_t j = 0; j < cells; ++j) {
-                        const Bits& theirs = cell_[base + other * cells + j];
-                        if (j == jamo || !shown(set, j) || !shown(other, j) ||
-                            std::abs(width_of(theirs) - width) > 1)
-                            continue;
-                        distance += std::size_t((cell_[base + set * cells + j] ^ theirs).count());
-                        ++alike;
-                    }
-                    // Differing pixels a jamo, in thousandths; sets with no
-                    // such jamo in common come last.
-                    const std::size_t apart =
-                        alike ? 1000 * distance / alike : std::numeric_limits<std::size_t>::max();
-                    const std::array<std::size_t, 3> key{
-                        apart, other > set ? other - set : set - other, other};
-                    if (best == sets || key < best_key) best = other, best_key = key;
-                }
-                if (best == sets) continue;  // no set shows this jamo
-                cell_[base + set * cells + jamo] = cell_[base + best * cells + jamo];
-                filled.push_back({g, set, jamo, best});
+                if (!users_[base + set * cells + jamo].empty()) continue;
+                const std::size_t from = nearest_set(g, set, jamo);
+                if (from == sets) continue;  // no set shows this jamo
+                cell_[base + set * cells + jamo] = cell_[base + from * cells + jamo];
+                filled.push_back({g, set, jamo, from});
             }
     }
     return filled;
@@ -692,15 +721,17 @@ Fit fit_font(const syllable_font::SyllableFont& source)
 {
     const auto fitter = std::make_unique<Fitter>(source);
     fitter->take_apart();
-    fitter->refine();
-    fitter->tidy();
-    // The search is for sources no font draws exactly; for the others the
-    // fit is made exact at once, which the search could only slow.
+    // Refinement and the search are for sources no font draws exactly; the
+    // others are made exact at once from the first estimate.
     if (fitter->exact_font_exists()) {
         fitter->make_exact();
     } else {
+        fitter->refine();
+        fitter->tidy();
         fitter->search();
+        fitter->drop_specks();
         fitter->keep_every_jamo();
+        fitter->search();
     }
     std::vector<FilledInCell> filled = fitter->fill_in();
     Fit fit = fitter->result();
