@@ -14,6 +14,7 @@
 #include "jamofont/font_fit.hpp"
 #include "jamofont/font_file.hpp"
 #include "jamofont/hex_source.hpp"
+#include "fit_checks.hpp"
 
 namespace {
 
@@ -70,57 +71,6 @@ std::vector<bool> ks_x_1001_syllables()
     return shown;
 }
 
-// The size of each 8-connected part of a cell.
-std::vector<int> part_sizes(const Glyph& cell)
-{
-    std::vector<int> sizes;
-    bool seen[16][16] = {};
-    for (int y0 = 0; y0 < 16; ++y0)
-        for (int x0 = 0; x0 < 16; ++x0) {
-            if (seen[y0][x0] || !composition::pixel(cell, std::size_t(x0), std::size_t(y0))) continue;
-            std::vector<std::pair<int, int>> todo{{x0, y0}};
-            seen[y0][x0] = true;
-            int size = 0;
-            while (!todo.empty()) {
-                const auto [x, y] = todo.back();
-                todo.pop_back();
-                ++size;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx > 15 || ny > 15 || seen[ny][nx] ||
-                            !composition::pixel(cell, std::size_t(nx), std::size_t(ny)))
-                            continue;
-                        seen[ny][nx] = true;
-                        todo.push_back({nx, ny});
-                    }
-            }
-            sizes.push_back(size);
-        }
-    return sizes;
-}
-
-// No cell holds a speck, and none is empty whose jamo the source draws.
-void expect_clean(const font_fit::Fit& fit, const syllable_font::SyllableFont& source)
-{
-    const auto* cells = reinterpret_cast<const Glyph*>(&fit.glyphs);
-    for (std::size_t c = 0; c < sizeof fit.glyphs / sizeof(Glyph); ++c)
-        for (const int size : part_sizes(cells[c])) EXPECT_GT(size, 2) << "a speck in cell " << c;
-    const font_file::Font made = font_of(fit.glyphs);
-    std::size_t lacking = 0;
-    for (std::size_t n = 0; n < syllable_count; ++n) {
-        if (!source.present[n]) continue;
-        const std::size_t initial = n / 588, vowel = n / 28 % 21, final_consonant = n % 28;
-        const Glyph empty{};
-        const auto sets = font_layout::choose_sets(initial, vowel, final_consonant != 0);
-        lacking += made.glyphs.initial_consonants[sets.initial_set][initial] == empty;
-        lacking += made.glyphs.vowels[sets.vowel_set][vowel] == empty;
-        if (final_consonant)
-            lacking += made.glyphs.final_consonants[sets.final_set][final_consonant - 1] == empty;
-    }
-    EXPECT_EQ(lacking, 0u) << "syllables drawn with an empty cell";
-}
-
 class FontFitQuality : public testing::Test {
 protected:
     void SetUp() override
@@ -138,7 +88,7 @@ TEST_F(FontFitQuality, WholeUnifont)
     EXPECT_GE(fit.exact, 9137u);
     EXPECT_LE(fit.differing_pixels, 37851u);
     EXPECT_TRUE(fit.filled_in.empty());
-    expect_clean(fit, *source);
+    fit_checks::expect_clean(fit, *source);
 }
 
 TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
@@ -152,7 +102,7 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
 
     const font_fit::Fit fit = font_fit::fit_font(*source);
     EXPECT_EQ(fit.syllables, 2350u);
-    expect_clean(fit, *source);
+    fit_checks::expect_clean(fit, *source);
     // What the source shows of a jamo stands for the sets that show none of it.
     EXPECT_GE(fit.filled_in.size(), 20u);
     EXPECT_LE(fit.filled_in.size(), 40u);
@@ -194,7 +144,7 @@ TEST(FontFitRoundTrip, SampleFont)
     for (std::size_t n = 0; n < syllable_count; ++n)
         otherwise += composition::syllable_glyph(made, n) != source->glyphs[n];
     EXPECT_EQ(otherwise, 0u);
-    expect_clean(fit, *source);
+    fit_checks::expect_clean(fit, *source);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jamofont/composition.hpp"
+#include "fit_checks.hpp"
 #include "test_fonts.hpp"
 
 namespace {
@@ -159,6 +160,9 @@ TEST(FontFit, CountsWhatTheMadeFontComposes)
     EXPECT_EQ(fit.exact, exact);
     EXPECT_EQ(fit.differing_pixels, differing);
     EXPECT_LT(fit.exact, fit.syllables);
+    // Cells of random dots: the made font drops what is a speck, yet keeps
+    // every jamo.
+    fit_checks::expect_clean(fit, *source);
 }
 
 }  // namespace
