@@ -141,22 +141,22 @@ TEST(FontFit, DrawsACellNoSyllableShowsFromTheNearestSet)
 
 TEST(FontFit, CountsWhatTheMadeFontComposes)
 {
-    // One syllable in three of a font, with a pixel added to one in 97 of
+    // One syllable in five of a font, with a pixel flipped in one in 97 of
     // those: no font draws them all.
     const auto source = syllables_of(scattered_font(3, 3));
-    for (std::size_t n = 0; n < syllable_count; ++n) source->present[n] = n % 3 == 0;
-    for (std::size_t n = 0; n < syllable_count; n += 3 * 97) source->glyphs[n][n % 32] ^= std::byte{0x10};
+    for (std::size_t n = 0; n < syllable_count; ++n) source->present[n] = n % 5 == 0;
+    for (std::size_t n = 0; n < syllable_count; n += 5 * 97) source->glyphs[n][n % 32] ^= std::byte{0x10};
     const font_fit::Fit fit = fit_font(*source);
     const font_file::Font made = font_of(fit.glyphs);
     std::size_t exact = 0, differing = 0;
-    for (std::size_t n = 0; n < syllable_count; n += 3) {
+    for (std::size_t n = 0; n < syllable_count; n += 5) {
         const composition::Glyph got = composition::syllable_glyph(made, n);
         std::size_t wrong = 0;
         for (std::size_t i = 0; i < got.size(); ++i)
             wrong += std::size_t(std::popcount(std::to_integer<unsigned>(got[i] ^ source->glyphs[n][i])));
         exact += wrong == 0, differing += wrong;
     }
-    EXPECT_EQ(fit.syllables, (syllable_count + 2) / 3);
+    EXPECT_EQ(fit.syllables, (syllable_count + 4) / 5);
     EXPECT_EQ(fit.exact, exact);
     EXPECT_EQ(fit.differing_pixels, differing);
     EXPECT_LT(fit.exact, fit.syllables);

@@ -19,22 +19,26 @@
 //      KS X 1001 font has many) shares their ink too; there, the initials are
 //      the majority drawn from the contexts that are known, and the context
 //      what lies clear of them.  Each cell is the majority of its parts.
-//   2. Refinement: each cell in turn becomes whichever candidate (what one of
+//   2. A source that some font draws exactly (the export of a font) gets,
+//      from there, a font that draws it exactly, specks and all; the rest
+//      is for the other sources.
+//   3. Refinement: each cell in turn becomes whichever candidate (what one of
 //      its syllables leaves for it, or the majority of those) draws most of
 //      its syllables exactly, then with fewest wrong pixels, then least ink.
-//   3. Tidying: specks that touch a neighbouring jamo's stroke in most
+//   4. Tidying: specks that touch a neighbouring jamo's stroke in most
 //      syllables are dropped.
-//   4. Local search, with the objective and constraints above: one pixel
+//   5. Local search, with the objective and constraints above: one pixel
 //      flipped, two neighbouring pixels flipped, or one part taken away.  A
 //      cell with a syllable in a context under few initials takes no pixel
 //      that step 1 gave to another jamo in all of its syllables: there the
-//      OR says least about whose a pixel is.
-//   5. Cells that no syllable shows are drawn as the same jamo in the set
+//      OR says least about whose a pixel is.  Specks left then go; a cell
+//      left empty takes what its syllables leave it, their majority, what
+//      they share or the same jamo of the nearest set; and the search runs
+//      again.
+//   6. Cells that no syllable shows are drawn as the same jamo in the set
 //      nearest their own, judged on the jamo of about the same width that
 //      both sets show: a set may place wide jamo (compound finals) otherwise
 //      than narrow ones.
-//   6. A source that some font draws exactly (the export of a font) gets a
-//      font that draws it exactly, specks and all.
 //
 // Everything is integers and fixed orders: the same source gives the same
 // bytes on every host.  A bitmap is 256 bits in four words.
