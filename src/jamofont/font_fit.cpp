@@ -1,0 +1,746 @@
+// The fit of an 8x4x4 font to a font of precomposed syllables.
+//
+// Objective.  A made font must redraw the source's syllables, but above all
+// each cell must be the drawing of its own jamo, since the font will compose
+// syllables the source never showed (a KS X 1001 font shows 2,350 of the
+// 11,172).  The OR cannot tell which cell a pixel belongs to, and a search
+// for fewest wrong pixels alone moves ink into the wrong cells.  So the fit
+// is built from what the syllables share, and is then scored, in order, by
+//   1. the syllables drawn exactly,
+//   2. the fewest differing pixels over all of them,
+// under two constraints: no cell holds a speck (an 8-connected part of one
+// or two pixels), and no cell is empty whose jamo the source draws.
+//
+// Method.
+//   1. Taking apart: what a vowel-and-final context shares under the
+//      different initials is the vowel's and the final's, the rest of each
+//      syllable its initial's; what a vowel shares under the finals is the
+//      vowel's.  A context under fewer than three other initials (a
+//      KS X 1001 font has many) shares their ink too; there, the initials are
+//      the majority drawn from the contexts that are known, and the context
+//      what lies clear of them.  Each cell is the majority of its parts.
+//   2. A source that some font draws exactly (the export of a font) gets,
+//      from there, a font that draws it exactly, specks and all; the rest
+//      is for the other sources.
+//   3. Refinement: each cell in turn becomes whichever candidate (what one of
+//      its syllables leaves for it, or the majority of those) draws most of
+//      its syllables exactly, then with fewest wrong pixels, then least ink.
+//   4. Tidying: specks that touch a neighbouring jamo's stroke in most
+//      syllables are dropped.
+//   5. Local search, with the objective and constraints above: one pixel
+//      flipped, two neighbouring pixels flipped, or one part taken away.  A
+//      cell with a syllable in a context under few initials takes no pixel
+//      that step 1 gave to another jamo in all of its syllables: there the
+//      OR says least about whose a pixel is.  Specks left then go; a cell
+//      left empty takes what its syllables leave it, their majority, what
+//      they share or the same jamo of the nearest set; and the search runs
+//      again.
+//   6. Cells that no syllable shows are drawn as the same jamo in the set
+//      nearest their own, judged on the jamo of about the same width that
+//      both sets show: a set may place wide jamo (compound finals) otherwise
+//      than narrow ones.
+//
+// Everything is integers and fixed orders: the same source gives the same
+// bytes on every host.  A bitmap is 256 bits in four words.
+#include "jamofont/font_fit.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace font_fit {
+namespace {
+
+using font_layout::final_cells;
+using font_layout::final_sets;
+using font_layout::initial_cells;
+using font_layout::initial_sets;
+using font_layout::vowel_cells;
+using font_layout::vowel_sets;
+using composition::syllable_count;
+
+// A 16x16 bitmap as one 256-bit number, the glyph's 32 bytes read big-endian:
+// w[0] holds rows 0-3, and pixel (x, y) is bit 255 - (16y + x) of the number.
+struct Bits {
+    std::array<std::uint64_t, 4> w{};
+
+    friend Bits operator&(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] & b.w[0], a.w[1] & b.w[1], a.w[2] & b.w[2], a.w[3] & b.w[3]}};
+    }
+    friend Bits operator|(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] | b.w[0], a.w[1] | b.w[1], a.w[2] | b.w[2], a.w[3] | b.w[3]}};
+    }
+    friend Bits operator^(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2], a.w[3] ^ b.w[3]}};
+    }
+    Bits operator~() const { return {{~w[0], ~w[1], ~w[2], ~w[3]}}; }
+    Bits& operator&=(const Bits& b) { return *this = *this & b; }
+    Bits& operator|=(const Bits& b) { return *this = *this | b; }
+    Bits& operator^=(const Bits& b) { return *this = *this ^ b; }
+    friend bool operator==(const Bits&, const Bits&) = default;
+    // As numbers: the ties of the search go to the greater.
+    friend auto operator<=>(const Bits&, const Bits&) = default;
+
+    bool any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
+    int count() const { return ones(w[0]) + ones(w[1]) + ones(w[2]) + ones(w[3]); }
+    // Inline, where std::popcount without a POPCNT target calls the runtime.
+    static int ones(std::uint64_t x)
+    {
+        x -= x >> 1 & 0x5555555555555555;
+        x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+        return int(x * 0x0101010101010101 >> 56);
+    }
+    // The number shifted towards its top (pixels move left, and up a row
+    // when they leave a row's left end) or its bottom.
+    Bits up(int k) const
+    {
+        return {{w[0] << k | w[1] >> (64 - k), w[1] << k | w[2] >> (64 - k),
+                 w[2] << k | w[3] >> (64 - k), w[3] << k}};
+    }
+    Bits down(int k) const
+    {
+        return {{w[0] >> k, w[1] >> k | w[0] << (64 - k), w[2] >> k | w[1] << (64 - k),
+                 w[3] >> k | w[2] << (64 - k)}};
+    }
+    // The lowest bit of the number alone.
+    Bits lowest() const
+    {
+        for (int i = 3; i >= 0; --i)
+            if (w[i]) {
+                Bits b;
+                b.w[i] = w[i] & (~w[i] + 1);
+                return b;
+            }
+        return {};
+    }
+    // Calls f with each pixel that is set.
+    template <typename F>
+    void for_each(F f) const
+    {
+        for (int k = 0; k < 4; ++k)
+            for (std::uint64_t x = w[k]; x; x &= x - 1) f(k * 64 + 63 - std::countr_zero(x));
+    }
+    bool test(int i) const { return (w[i >> 6] >> (63 - (i & 63)) & 1) != 0; }
+    void flip(int i) { w[i >> 6] ^= std::uint64_t(1) << (63 - (i & 63)); }
+};
+
+constexpr std::uint64_t repeat(std::uint64_t row) { return row * 0x0001000100010001; }
+constexpr Bits full{{~0ull, ~0ull, ~0ull, ~0ull}};
+constexpr Bits not_right_column{{repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE)}};
+constexpr Bits not_left_column{{repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF)}};
+
+Bits bits_of(const composition::Glyph& glyph)
+{
+    Bits b;
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+        b.w[i / 8] |= std::uint64_t(std::to_integer<unsigned>(glyph[i])) << (56 - 8 * (i % 8));
+    return b;
+}
+
+composition::Glyph glyph_of(const Bits& b)
+{
+    composition::Glyph glyph{};
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+        glyph[i] = std::byte(b.w[i / 8] >> (56 - 8 * (i % 8)) & 0xFF);
+    return glyph;
+}
+
+// Each pixel with its 8 neighbours.
+Bits grow(const Bits& x)
+{
+    const Bits row = x | (x.up(1) & not_right_column) | (x.down(1) & not_left_column);
+    return row | row.up(16) | row.down(16);
+}
+
+// The 8-connected parts of a bitmap, the one holding its lowest bit first.
+std::vector<Bits> components(Bits x)
+{
+    std::vector<Bits> parts;
+    while (x.any()) {
+        Bits part = x.lowest();
+        for (Bits bigger; (bigger = grow(part) & x) != part;) part = bigger;
+        parts.push_back(part);
+        x &= ~part;
+    }
+    return parts;
+}
+
+// A part of one or two pixels.
+bool has_speck(const Bits& x)
+{
+    Bits rest = x;
+    while (rest.any()) {
+        Bits part = rest.lowest();
+        for (Bits bigger; (bigger = grow(part) & rest) != part;) part = bigger;
+        if (part.count() <= 2) return true;
+        rest &= ~part;
+    }
+    return false;
+}
+
+// How many columns a bitmap's ink spans.
+int width_of(const Bits& x)
+{
+    int left = 16, right = -1;
+    for (int i = 0; i < 256; ++i)
+        if (x.test(i)) left = std::min(left, i % 16), right = std::max(right, i % 16);
+    return right < left ? 0 : right - left + 1;
+}
+
+Bits without_specks(const Bits& x)
+{
+    Bits clean;
+    for (const Bits& part : components(x))
+        if (part.count() > 2) clean |= part;
+    return clean;
+}
+
+// Pixels set in more than half of the bitmaps.
+class Majority {
+public:
+    void add(const Bits& x)
+    {
+        ++n_;
+        for (int i = 0; i < 256; ++i) counts_[i] += x.test(i) ? 1 : 0;
+    }
+    Bits result() const
+    {
+        Bits b;
+        for (int i = 0; i < 256; ++i)
+            if (2 * counts_[i] > n_) b.flip(i);
+        return b;
+    }
+
+private:
+    std::array<std::uint32_t, 256> counts_{};
+public:
+    std::uint32_t size() const { return n_; }
+private:
+    std::uint32_t n_ = 0;
+};
+
+// The 344 cells, numbered group by group, set by set, in the font's order.
+constexpr std::size_t vowel_base = initial_sets * initial_cells;         // 152
+constexpr std::size_t final_base = vowel_base + vowel_sets * vowel_cells;  // 236
+constexpr std::size_t cell_count = final_base + final_sets * final_cells;  // 344
+// A vowel-and-final context under fewer other initials than this is not
+// taken apart by what they share.
+constexpr std::size_t sparse_context = 3;
+constexpr std::size_t kiyeok = font_layout::initial_kiyeok, khieukh = font_layout::initial_khieukh;
+
+struct Group {
+    std::size_t base, sets, cells;
+};
+constexpr Group groups[] = {{0, initial_sets, initial_cells},
+                            {vowel_base, vowel_sets, vowel_cells},
+                            {final_base, final_sets, final_cells}};
+
+std::size_t group_of(std::size_t cell) { return cell < vowel_base ? 0 : cell < final_base ? 1 : 2; }
+
+struct Syllable {
+    std::size_t initial, vowel, final_consonant;  // final 0 for none
+    std::array<std::size_t, 3> cells;             // initial, vowel and final cells
+    std::size_t cell_count;                       // 2 or 3
+};
+
+Syllable syllable_of(std::size_t index)
+{
+    Syllable s;
+    s.initial = index / ((final_cells + 1) * vowel_cells);
+    s.vowel = index / (final_cells + 1) % vowel_cells;
+    s.final_consonant = index % (final_cells + 1);
+    const font_layout::SetChoice sets =
+        font_layout::choose_sets(s.initial, s.vowel, s.final_consonant != 0);
+    s.cells = {sets.initial_set * initial_cells + s.initial,
+               vowel_base + sets.vowel_set * vowel_cells + s.vowel,
+               final_base + sets.final_set * final_cells + (s.final_consonant ? s.final_consonant - 1 : 0)};
+    s.cell_count = s.final_consonant ? 3 : 2;
+    return s;
+}
+
+// What a candidate cell gives its syllables, the greater the better.
+struct Score {
+    std::size_t exact;
+    long wrong, ink;  // negated
+    friend auto operator<=>(const Score&, const Score&) = default;
+};
+
+class Fitter {
+public:
+    explicit Fitter(const syllable_font::SyllableFont& source)
+    {
+        for (std::size_t n = 0; n < syllable_count; ++n) {
+            if (!source.present[n]) continue;
+            shown_.push_back(n);
+            info_[n] = syllable_of(n);
+            want_[n] = bits_of(source.glyphs[n]);
+            for (std::size_t k = 0; k < info_[n].cell_count; ++k)
+                users_[info_[n].cells[k]].push_back(n);
+        }
+    }
+
+    Bits drawn(std::size_t n) const
+    {
+        const Syllable& s = info_[n];
+        Bits b = cell_[s.cells[0]] | cell_[s.cells[1]];
+        if (s.cell_count == 3) b |= cell_[s.cells[2]];
+        return b;
+    }
+    Bits drawn_without(std::size_t n, std::size_t cell) const
+    {
+        const Syllable& s = info_[n];
+        Bits b;
+        for (std::size_t k = 0; k < s.cell_count; ++k)
+            if (s.cells[k] != cell) b |= cell_[s.cells[k]];
+        return b;
+    }
+
+    void take_apart();
+    void refine();
+    void tidy();
+    void search();
+    void drop_specks();
+    void keep_every_jamo();
+    std::array<Bits, cell_count> largest_font() const;
+    bool exact_font_exists() const;
+    void make_exact();
+    std::size_t nearest_set(std::size_t g, std::size_t set, std::size_t jamo) const;
+    std::vector<FilledInCell> fill_in();
+    Fit result() const;
+
+private:
+    Bits own(std::size_t cell, std::size_t n) const
+    {
+        return group_of(cell) == 0 ? initial_part_[n] : want_[n] & ~initial_part_[n];
+    }
+
+    std::vector<std::size_t> shown_;
+    std::array<Syllable, syllable_count> info_{};
+    std::array<Bits, syllable_count> want_{}, initial_part_{};
+    // Cells with a syllable in a context under few initials.
+    std::array<bool, cell_count> sparse_{};
+    std::array<std::vector<std::size_t>, cell_count> users_;
+    std::array<Bits, cell_count> cell_{};
+};
+
+// A first estimate of every jamo's part in every syllable.  What a vowel and
+// final have in common under the other initials is theirs; ㄱ and ㅋ take
+// vowels of their own, usually a pixel off, so their initial is what lies
+// clear of that.  The vowel is what that has in common under all finals.
+void Fitter::take_apart()
+{
+    constexpr std::size_t contexts = vowel_cells * (final_cells + 1);
+    const auto context_of = [&](std::size_t n) {
+        return info_[n].vowel * (final_cells + 1) + info_[n].final_consonant;
+    };
+    const auto own_vowel = [&](std::size_t n) {
+        return info_[n].initial != kiyeok && info_[n].initial != khieukh;
+    };
+    std::array<Bits, contexts> rest;
+    std::array<std::size_t, contexts> under{};
+    rest.fill(full);
+    for (const std::size_t n : shown_)
+        if (own_vowel(n)) rest[context_of(n)] &= want_[n], ++under[context_of(n)];
+    const auto known = [&](std::size_t context) { return under[context] >= sparse_context; };
+    for (const std::size_t n : shown_) {
+        const Bits& context = rest[context_of(n)];
+        initial_part_[n] = want_[n] & ~(own_vowel(n) ? context : grow(context));
+    }
+    for (std::size_t c = 0; c < vowel_base; ++c) {
+        Majority m, all;
+        for (const std::size_t n : users_[c]) {
+            if (known(context_of(n))) m.add(initial_part_[n]);
+            all.add(initial_part_[n]);
+        }
+        cell_[c] = m.size() ? m.result() : all.result();
+    }
+    // A context under few initials shares their ink too: there, the
+    // initials are what the others drew, and the rest what lies clear of them.
+    std::array<Bits, contexts> sparse;
+    sparse.fill(full);
+    for (const std::size_t n : shown_) {
+        if (known(context_of(n))) continue;
+        for (std::size_t k = 0; k < info_[n].cell_count; ++k) sparse_[info_[n].cells[k]] = true;
+        initial_part_[n] = want_[n] & cell_[info_[n].cells[0]];
+        if (own_vowel(n)) sparse[context_of(n)] &= want_[n] & ~initial_part_[n];
+    }
+    for (std::size_t i = 0; i < contexts; ++i)
+        if (under[i] && !known(i)) rest[i] = sparse[i];
+    std::array<Bits, vowel_cells> vowel;
+    vowel.fill(full);
+    for (std::size_t v = 0; v < vowel_cells; ++v)
+        for (std::size_t t = 1; t <= final_cells; ++t) vowel[v] &= rest[v * (final_cells + 1) + t];
+    for (std::size_t c = final_base; c < cell_count; ++c) {
+        Majority m;
+        for (const std::size_t n : users_[c]) m.add(rest[context_of(n)] & ~vowel[info_[n].vowel]);
+        cell_[c] = m.result();
+    }
+    for (std::size_t c = vowel_base; c < final_base; ++c) {
+        Majority m;
+        for (const std::size_t n : users_[c]) m.add(want_[n] & ~drawn_without(n, c));
+        cell_[c] = m.result();
+    }
+}
+
+// Each cell in turn redrawn as whichever candidate draws most of its
+// syllables exactly, then with fewest wrong pixels, then with least ink:
+// what one of its syllables leaves for it, or the majority of those.
+void Fitter::refine()
+{
+    std::vector<Bits> want, got, candidates;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t c = 0; c < cell_count; ++c) {
+            const std::vector<std::size_t>& users = users_[c];
+            if (users.empty()) continue;
+            want.clear(), got.clear(), candidates.clear();
+            Majority m;
+            for (const std::size_t n : users) {
+                want.push_back(want_[n]);
+                got.push_back(drawn_without(n, c));
+                candidates.push_back(want.back() & ~got.back() & own(c, n));
+                m.add(candidates.back());
+            }
+            candidates.push_back(m.result());
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            const auto score_of = [&](const Bits& x) {
+                Score score{0, 0, -x.count()};
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    const int wrong = ((got[i] | x) ^ want[i]).count();
+                    score.exact += wrong == 0;
+                    score.wrong -= wrong;
+                }
+                return score;
+            };
+            Score best_score{};
+            Bits best;
+            bool first = true;
+            for (const Bits& x : candidates) {
+                const Score score = score_of(x);
+                if (first || score > best_score || (score == best_score && x > best))
+                    best_score = score, best = x, first = false;
+            }
+            // Only a better cell replaces one, so that the passes end.
+            if (best != cell_[c] && best_score > score_of(cell_[c])) {
+                cell_[c] = best;
+                changed = true;
+            }
+        }
+    }
+}
+
+// Specks dropped where they belong to a neighbouring jamo's stroke.
+void Fitter::tidy()
+{
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        const std::vector<std::size_t>& users = users_[c];
+        for (const Bits& part : components(cell_[c])) {
+            if (part.count() > 2) continue;
+            std::size_t touching = 0;
+            for (const std::size_t n : users)
+                touching += (grow(part) & drawn_without(n, c) & ~part).any() ? 1 : 0;
+            if (2 * touching > users.size() && cell_[c] != part) cell_[c] &= ~part;
+        }
+    }
+}
+
+// Changes to one cell at a time, kept while they draw more syllables
+// exactly, or as many with fewer wrong pixels, and leave no speck and no
+// empty cell: one pixel flipped, two neighbouring pixels flipped (a stroke
+// grown or cut by two, which one pixel alone could not do without leaving a
+// speck for a while), or one part of the cell taken away.
+void Fitter::search()
+{
+    std::array<int, 256> gain_exact, gain_pixels;
+    std::array<int, 256> drawn_by_others, drawn_exact, free_fault, one_fault;
+    std::vector<Bits> got, err;
+    std::vector<int> wrong;
+    struct Gain {
+        int exact = 0, pixels = 0;
+        bool better(const Gain& o) const
+        {
+            return exact != o.exact ? exact > o.exact : pixels > o.pixels;
+        }
+    };
+    const auto gain_of = [&](const Bits& change) {
+        Gain g;
+        for (std::size_t u = 0; u < got.size(); ++u) {
+            const Bits effect = change & ~got[u];
+            if (!effect.any()) continue;
+            const int after = (err[u] ^ effect).count();
+            g.pixels += wrong[u] - after;
+            g.exact += (after == 0) - (wrong[u] == 0);
+        }
+        return g;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t c = 0; c < cell_count; ++c) {
+            if (users_[c].empty()) continue;
+            for (;;) {
+                got.clear(), err.clear(), wrong.clear();
+                // By pixel: users whose other cells draw it (all of them, and
+                // those drawn exactly), users that lack or have too much of
+                // it while it is free, and those for which it is the one fault.
+                drawn_by_others.fill(0), drawn_exact.fill(0), free_fault.fill(0), one_fault.fill(0);
+                int exact_users = 0;
+                for (const std::size_t n : users_[c]) {
+                    got.push_back(drawn_without(n, c));
+                    err.push_back((got.back() | cell_[c]) ^ want_[n]);
+                    wrong.push_back(err.back().count());
+                    exact_users += wrong.back() == 0;
+                    got.back().for_each([&](int i) {
+                        ++drawn_by_others[i];
+                        if (wrong.back() == 0) ++drawn_exact[i];
+                    });
+                    (err.back() & ~got.back()).for_each([&](int i) {
+                        ++free_fault[i];
+                        if (wrong.back() == 1) ++one_fault[i];
+                    });
+                }
+                const int users = int(users_[c].size());
+                for (int i = 0; i < 256; ++i) {
+                    gain_pixels[i] = 2 * free_fault[i] - (users - drawn_by_others[i]);
+                    gain_exact[i] = one_fault[i] - (exact_users - drawn_exact[i]);
+                }
+                Gain best_gain;
+                Bits best_change;
+                // Where the taking apart rested on few initials, the cell
+                // takes no pixel that it gave none of the cell's syllables.
+                Bits allowed = full;
+                if (sparse_[c]) {
+                    allowed = Bits{};
+                    for (const std::size_t n : users_[c]) allowed |= own(c, n);
+                }
+                const auto consider = [&](const Bits& change, const Gain& g) {
+                    if (!g.better(best_gain)) return;
+                    if ((change & ~cell_[c] & ~allowed).any()) return;
+                    const Bits next = cell_[c] ^ change;
+                    if (!next.any() || has_speck(next)) return;
+                    best_gain = g, best_change = change;
+                };
+                for (int i = 0; i < 256; ++i) {
+                    Bits change;
+                    change.flip(i);
+                    consider(change, {gain_exact[i], gain_pixels[i]});
+                }
+                // Pairs, right and down and both diagonals, whose pixels
+                // together promise fewer wrong pixels.
+                for (int i = 0; i < 256; ++i) {
+                    const int x = i % 16, y = i / 16;
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}, {1, 1}, {-1, 1}}) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || nx > 15 || ny > 15) continue;
+                        const int j = ny * 16 + nx;
+                        if (gain_pixels[i] + gain_pixels[j] <= 0) continue;
+                        Bits change;
+                        change.flip(i), change.flip(j);
+                        consider(change, gain_of(change));
+                    }
+                }
+                for (const Bits& part : components(cell_[c])) consider(part, gain_of(part));
+                if (!best_change.any()) break;
+                cell_[c] ^= best_change;
+                changed = true;
+            }
+        }
+    }
+}
+
+// Whatever specks the search could not take away at a gain go anyway.
+void Fitter::drop_specks()
+{
+    for (Bits& cell : cell_) cell = without_specks(cell);
+}
+
+// A jamo the source draws with ink keeps some: a cell left empty, its ink
+// all drawn by its neighbours, takes what its syllables leave it, else the
+// majority of its part of them, else what they all share, else the same
+// jamo in the nearest set.
+void Fitter::keep_every_jamo()
+{
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        if (cell_[c].any() || users_[c].empty()) continue;
+        Majority leftovers, parts;
+        Bits shared = full;
+        for (const std::size_t n : users_[c]) {
+            leftovers.add(want_[n] & ~drawn_without(n, c));
+            parts.add(want_[n] & own(c, n));
+            shared &= want_[n];
+        }
+        const std::size_t g = group_of(c), set = (c - groups[g].base) / groups[g].cells,
+                          jamo = (c - groups[g].base) % groups[g].cells;
+        const std::size_t from = nearest_set(g, set, jamo);
+        const Bits nearest =
+            from == groups[g].sets ? Bits{} : cell_[groups[g].base + from * groups[g].cells + jamo];
+        // Without specks if it can be; a jamo of two pixels is still drawn.
+        const Bits candidates[] = {leftovers.result(), parts.result(), shared, nearest};
+        for (const bool clean : {true, false})
+            for (const Bits& candidate : candidates)
+                if (!cell_[c].any()) cell_[c] = clean ? without_specks(candidate) : candidate;
+    }
+}
+
+// When some font draws every syllable exactly, so does the largest such
+// font: each cell what all its syllables share.  Then the fit is cut down
+// to that and given back, pixel by pixel, what syllables still lack, each
+// time in the cell that gives it to most of them.  Specks stay, since
+// such a source (an exported font) may hold them.
+std::array<Bits, cell_count> Fitter::largest_font() const
+{
+    std::array<Bits, cell_count> largest;
+    largest.fill(full);
+    for (const std::size_t n : shown_)
+        for (std::size_t k = 0; k < info_[n].cell_count; ++k) largest[info_[n].cells[k]] &= want_[n];
+    return largest;
+}
+
+bool Fitter::exact_font_exists() const
+{
+    const std::array<Bits, cell_count> largest = largest_font();
+    for (const std::size_t n : shown_) {
+        const Syllable& s = info_[n];
+        Bits most;
+        for (std::size_t k = 0; k < s.cell_count; ++k) most |= largest[s.cells[k]];
+        if (most != want_[n]) return false;
+    }
+    return true;
+}
+
+void Fitter::make_exact()
+{
+    const std::array<Bits, cell_count> largest = largest_font();
+    for (std::size_t c = 0; c < cell_count; ++c)
+        if (!users_[c].empty()) cell_[c] &= largest[c];
+    // Pixel by pixel, the syllables that lack it, and the cells that may give it.
+    std::vector<std::size_t> lacking;
+    std::array<std::size_t, cell_count> gain{};
+    for (int i = 0; i < 256; ++i) {
+        lacking.clear();
+        for (const std::size_t n : shown_)
+            if (want_[n].test(i) && !drawn(n).test(i)) lacking.push_back(n);
+        while (!lacking.empty()) {
+            for (const std::size_t n : lacking)
+                for (std::size_t k = 0; k < info_[n].cell_count; ++k)
+                    if (largest[info_[n].cells[k]].test(i)) ++gain[info_[n].cells[k]];
+            std::size_t best = 0;
+            for (std::size_t c = 1; c < cell_count; ++c)
+                if (gain[c] > gain[best]) best = c;
+            if (gain[best] == 0) break;  // cannot be, since some font draws them all
+            gain.fill(0);
+            cell_[best].flip(i);
+            std::erase_if(lacking, [&](std::size_t n) { return drawn(n).test(i); });
+        }
+    }
+}
+
+// The set of a cell's group nearest its own that shows its jamo with ink,
+// or `sets` for none: the fewest differing pixels a jamo over the jamo both
+// sets show, then the set nearest by number, then the lower.  Only jamo of
+// about this one's width say how near the sets are: a set may place wide
+// jamo (compound finals) otherwise than narrow ones.
+std::size_t Fitter::nearest_set(std::size_t g, std::size_t set, std::size_t jamo) const
+{
+    const std::size_t base = groups[g].base, sets = groups[g].sets, cells = groups[g].cells;
+    const auto shown = [&](std::size_t s, std::size_t j) {
+        return !users_[base + s * cells + j].empty();
+    };
+    std::size_t best = sets;
+    std::array<std::size_t, 3> best_key{};
+    for (std::size_t other = 0; other < sets; ++other) {
+        const Bits& candidate = cell_[base + other * cells + jamo];
+        if (other == set || !shown(other, jamo) || !candidate.any()) continue;
+        std::size_t distance = 0, alike = 0;
+        const int width = width_of(candidate);
+        for (std::size_t j = 0; j < cells; ++j) {
+            const Bits& theirs = cell_[base + other * cells + j];
+            if (j == jamo || !shown(set, j) || !shown(other, j) ||
+                std::abs(width_of(theirs) - width) > 1)
+                continue;
+            distance += std::size_t((cell_[base + set * cells + j] ^ theirs).count());
+            ++alike;
+        }
+        // In thousandths of a pixel; sets with no such jamo in common come last.
+        const std::size_t apart =
+            alike ? 1000 * distance / alike : std::numeric_limits<std::size_t>::max();
+        const std::array<std::size_t, 3> key{apart, other > set ? other - set : set - other,
+                                             other};
+        if (best == sets || key < best_key) best = other, best_key = key;
+    }
+    return best;
+}
+
+// A cell no syllable shows is drawn as the same jamo in the nearest set.
+std::vector<FilledInCell> Fitter::fill_in()
+{
+    std::vector<FilledInCell> filled;
+    for (std::size_t g = 0; g < 3; ++g) {
+        const std::size_t base = groups[g].base, sets = groups[g].sets, cells = groups[g].cells;
+        for (std::size_t set = 0; set < sets; ++set)
+            for (std::size_t jamo = 0; jamo < cells; ++jamo) {
+                if (!users_[base + set * cells + jamo].empty()) continue;
+                const std::size_t from = nearest_set(g, set, jamo);
+                if (from == sets) continue;  // no set shows this jamo
+                cell_[base + set * cells + jamo] = cell_[base + from * cells + jamo];
+                filled.push_back({g, set, jamo, from});
+            }
+    }
+    return filled;
+}
+
+Fit Fitter::result() const
+{
+    Fit fit;
+    fit.syllables = shown_.size();
+    for (const std::size_t n : shown_) {
+        const int wrong = (drawn(n) ^ want_[n]).count();
+        fit.exact += wrong == 0;
+        fit.differing_pixels += std::size_t(wrong);
+    }
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        composition::Glyph& glyph =
+            c < vowel_base ? fit.glyphs.initial_consonants[c / initial_cells][c % initial_cells]
+            : c < final_base
+                ? fit.glyphs.vowels[(c - vowel_base) / vowel_cells][(c - vowel_base) % vowel_cells]
+                : fit.glyphs.final_consonants[(c - final_base) / final_cells]
+                                             [(c - final_base) % final_cells];
+        glyph = glyph_of(cell_[c]);
+    }
+    return fit;
+}
+
+}  // namespace
+
+Fit fit_font(const syllable_font::SyllableFont& source)
+{
+    const auto fitter = std::make_unique<Fitter>(source);
+    fitter->take_apart();
+    // Refinement and the search are for sources no font draws exactly; the
+    // others are made exact at once from the first estimate.
+    if (fitter->exact_font_exists()) {
+        fitter->make_exact();
+    } else {
+        fitter->refine();
+        fitter->tidy();
+        fitter->search();
+        fitter->drop_specks();
+        fitter->keep_every_jamo();
+        fitter->search();
+    }
+    std::vector<FilledInCell> filled = fitter->fill_in();
+    Fit fit = fitter->result();
+    fit.filled_in = std::move(filled);
+    return fit;
+}
+
+}  // namespace font_fit

@@ -1,0 +1,32 @@
+// Takes the precomposed syllables of a bitmap font apart into the 344
+// cells of an 8x4x4 font: each syllable says that the OR of its two or
+// three cells, chosen by the rules of font_layout.hpp, should draw it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "common/font_layout.hpp"
+#include "jamofont/syllable_font.hpp"
+
+namespace font_fit {
+
+// A cell that no syllable of the source shows, drawn as the same jamo of
+// another set of its group.  Group 0 initial consonants, 1 vowels, 2 finals.
+struct FilledInCell {
+    std::size_t group, set, jamo, from_set;
+    friend bool operator==(const FilledInCell&, const FilledInCell&) = default;
+};
+
+struct Fit {
+    font_layout::CompactFont glyphs;
+    std::size_t syllables = 0;         // read from the source
+    std::size_t exact = 0;             // of those, composed exactly as the source draws them
+    std::size_t differing_pixels = 0;  // over those syllables
+    std::vector<FilledInCell> filled_in;  // by group, set and jamo
+};
+
+// Deterministic: the same source gives the same bytes on every host.
+Fit fit_font(const syllable_font::SyllableFont& source);
+
+}  // namespace font_fit

@@ -1,0 +1,150 @@
+// The fit on real fonts: GNU Unifont as Debian installs it, whole and by
+// its KS X 1001 syllables alone, and the sample font's round trip.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <bit>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jamofont/composition.hpp"
+#include "jamofont/font_fit.hpp"
+#include "jamofont/font_file.hpp"
+#include "jamofont/hex_source.hpp"
+#include "fit_checks.hpp"
+
+namespace {
+
+using composition::Glyph;
+using composition::syllable_count;
+
+constexpr const char* unifont_path = "/usr/share/unifont/unifont.hex";
+
+std::unique_ptr<syllable_font::SyllableFont> unifont()
+{
+    std::ifstream file(unifont_path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    auto font = hex_source::read_hex(text.str(), unifont_path, error);
+    EXPECT_TRUE(font) << error;
+    return font ? std::make_unique<syllable_font::SyllableFont>(*font) : nullptr;
+}
+
+font_file::Font font_of(const font_layout::CompactFont& glyphs)
+{
+    font_file::Font font{};
+    font.arrangement = font_file::Arrangement::compact;
+    font.glyphs = glyphs;
+    return font;
+}
+
+std::size_t differing(const Glyph& a, const Glyph& b)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        count += std::size_t(std::popcount(std::to_integer<unsigned>(a[i] ^ b[i])));
+    return count;
+}
+
+// The syllables of EUC-KR's rows 0xB0-0xC8, by iconv.
+std::vector<bool> ks_x_1001_syllables()
+{
+    std::vector<bool> shown(syllable_count);
+    const iconv_t to_ucs4 = iconv_open("UCS-4LE", "EUC-KR");
+    EXPECT_NE(to_ucs4, iconv_t(-1));
+    for (unsigned row = 0xB0; row <= 0xC8; ++row)
+        for (unsigned column = 0xA1; column <= 0xFE; ++column) {
+            char in[2] = {char(row), char(column)};
+            unsigned char out[4] = {};
+            char *from = in, *to = reinterpret_cast<char*>(out);
+            std::size_t in_left = 2, out_left = 4;
+            if (iconv(to_ucs4, &from, &in_left, &to, &out_left) == std::size_t(-1)) continue;
+            const char32_t c = char32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+            if (c >= composition::first_syllable && c <= composition::last_syllable)
+                shown[c - composition::first_syllable] = true;
+        }
+    iconv_close(to_ucs4);
+    return shown;
+}
+
+class FontFitQuality : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::ifstream(unifont_path)) GTEST_SKIP() << unifont_path << " is not installed";
+    }
+};
+
+TEST_F(FontFitQuality, WholeUnifont)
+{
+    const auto source = unifont();
+    ASSERT_TRUE(source);
+    const font_fit::Fit fit = font_fit::fit_font(*source);
+    EXPECT_EQ(fit.syllables, syllable_count);
+    EXPECT_GE(fit.exact, 9137u);
+    EXPECT_LE(fit.differing_pixels, 37851u);
+    EXPECT_TRUE(fit.filled_in.empty());
+    fit_checks::expect_clean(fit, *source);
+}
+
+TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
+{
+    const auto whole = unifont();
+    ASSERT_TRUE(whole);
+    const std::vector<bool> ks = ks_x_1001_syllables();
+    auto source = std::make_unique<syllable_font::SyllableFont>(*whole);
+    for (std::size_t n = 0; n < syllable_count; ++n) source->present[n] = ks[n];
+    ASSERT_EQ(source->count(), 2350u);
+
+    const font_fit::Fit fit = font_fit::fit_font(*source);
+    EXPECT_EQ(fit.syllables, 2350u);
+    fit_checks::expect_clean(fit, *source);
+    // What the source shows of a jamo stands for the sets that show none of it.
+    EXPECT_GE(fit.filled_in.size(), 20u);
+    EXPECT_LE(fit.filled_in.size(), 40u);
+    const auto* cells = reinterpret_cast<const Glyph*>(&fit.glyphs);
+    constexpr std::size_t base[] = {0, 152, 236}, per_set[] = {19, 21, 27};
+    for (const font_fit::FilledInCell& f : fit.filled_in) {
+        EXPECT_NE(f.set, f.from_set);
+        EXPECT_EQ(cells[base[f.group] + f.set * per_set[f.group] + f.jamo],
+                  cells[base[f.group] + f.from_set * per_set[f.group] + f.jamo]);
+    }
+
+    const font_file::Font made = font_of(fit.glyphs);
+    std::size_t exact = 0, wrong = 0;
+    for (std::size_t n = 0; n < syllable_count; ++n) {
+        if (ks[n]) continue;
+        const std::size_t d = differing(composition::syllable_glyph(made, n), whole->glyphs[n]);
+        exact += d == 0, wrong += d;
+    }
+    EXPECT_GE(exact, 6200u);
+    // 2.4% of their pixels.
+    EXPECT_LE(wrong, 8822u * 256u * 24u / 1000u);
+}
+
+// The font the project ships, taken apart from its own syllables.
+TEST(FontFitRoundTrip, SampleFont)
+{
+    std::string error;
+    const auto sample = font_file::load_font(JAMOPAD_SAMPLE_FONT, error);
+    ASSERT_TRUE(sample) << error;
+    auto source = std::make_unique<syllable_font::SyllableFont>();
+    for (std::size_t n = 0; n < syllable_count; ++n) {
+        source->present[n] = true;
+        source->glyphs[n] = composition::syllable_glyph(*sample, n);
+    }
+    const font_fit::Fit fit = font_fit::fit_font(*source);
+    EXPECT_EQ(fit.exact, syllable_count);
+    const font_file::Font made = font_of(fit.glyphs);
+    std::size_t otherwise = 0;
+    for (std::size_t n = 0; n < syllable_count; ++n)
+        otherwise += composition::syllable_glyph(made, n) != source->glyphs[n];
+    EXPECT_EQ(otherwise, 0u);
+    fit_checks::expect_clean(fit, *source);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "jamofont/font_fit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "jamofont/composition.hpp"
+#include "fit_checks.hpp"
+#include "test_fonts.hpp"
+
+namespace {
+
+using composition::syllable_count;
+using font_fit::FilledInCell;
+using font_fit::fit_font;
+using test_fonts::identity_font;
+
+font_file::Font font_of(const font_layout::CompactFont& glyphs)
+{
+    font_file::Font font{};
+    font.arrangement = font_file::Arrangement::compact;
+    font.glyphs = glyphs;
+    return font;
+}
+
+// Every syllable the font composes, as an import reads them.
+std::unique_ptr<syllable_font::SyllableFont> syllables_of(const font_file::Font& font)
+{
+    auto source = std::make_unique<syllable_font::SyllableFont>();
+    for (std::size_t n = 0; n < syllable_count; ++n) {
+        source->present[n] = true;
+        source->glyphs[n] = composition::syllable_glyph(font, n);
+    }
+    return source;
+}
+
+std::size_t syllables_composed_otherwise(const font_file::Font& a, const font_file::Font& b)
+{
+    std::size_t otherwise = 0;
+    for (std::size_t n = 0; n < syllable_count; ++n)
+        otherwise += composition::syllable_glyph(a, n) != composition::syllable_glyph(b, n);
+    return otherwise;
+}
+
+// Cells of strokes that overlap from group to group and set to set, drawn
+// by a fixed generator: `ink` pixels in 16 of each cell.
+font_file::Font scattered_font(std::uint32_t seed, unsigned ink)
+{
+    font_file::Font font{};
+    font.arrangement = font_file::Arrangement::compact;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&font.glyphs);
+    for (std::size_t i = 0; i < sizeof font.glyphs; ++i) {
+        std::uint8_t byte = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 24) % 16 < ink) byte |= std::uint8_t(1 << bit);
+        }
+        bytes[i] = byte;
+    }
+    return font;
+}
+
+TEST(FontFit, TakesApartAFontWhoseCellsAllDiffer)
+{
+    // Every syllable says which cells drew it.  A set's number may go to
+    // either of two cells that always come together (an initial's set
+    // follows from its vowel), but every jamo's own number stays in its cell.
+    const font_file::Font original = identity_font();
+    const auto source = syllables_of(original);
+    const font_fit::Fit fit = fit_font(*source);
+    EXPECT_EQ(fit.syllables, syllable_count);
+    EXPECT_EQ(fit.exact, syllable_count);
+    EXPECT_EQ(fit.differing_pixels, 0u);
+    EXPECT_TRUE(fit.filled_in.empty());
+    const font_file::Font made = font_of(fit.glyphs);
+    for (std::size_t n = 0; n < syllable_count; n += 7)
+        EXPECT_EQ(test_fonts::cells_of(composition::syllable_glyph(made, n)),
+                  test_fonts::cells_of(composition::syllable_glyph(original, n)))
+            << n;
+    const auto own_number = [](const auto& group, std::size_t g) {
+        for (std::size_t s = 0; s < group.size(); ++s)
+            for (std::size_t j = 0; j < group[s].size(); ++j)
+                if (group[s][j][test_fonts::id_byte_of_group[g] + 1] != std::byte(j + 1)) return false;
+        return true;
+    };
+    EXPECT_TRUE(own_number(fit.glyphs.initial_consonants, 0));
+    EXPECT_TRUE(own_number(fit.glyphs.vowels, 1));
+    EXPECT_TRUE(own_number(fit.glyphs.final_consonants, 2));
+}
+
+TEST(FontFit, ComposesAnyFontsSyllablesExactlyAgain)
+{
+    struct Case {
+        const char* what;
+        font_file::Font font;
+    };
+    const Case cases[] = {
+        {"cells of single pixels", identity_font()},
+        {"sparse overlapping cells", scattered_font(1, 2)},
+        {"dense overlapping cells", scattered_font(2, 7)},
+    };
+    for (const Case& c : cases) {
+        const auto source = syllables_of(c.font);
+        const font_fit::Fit fit = fit_font(*source);
+        EXPECT_EQ(fit.exact, syllable_count) << c.what;
+        EXPECT_EQ(fit.differing_pixels, 0u) << c.what;
+        EXPECT_EQ(syllables_composed_otherwise(font_of(fit.glyphs), c.font), 0u) << c.what;
+    }
+}
+
+TEST(FontFit, DrawsACellNoSyllableShowsFromTheNearestSet)
+{
+    // The identity font without the syllables of initial ㄹ (5) in set 3.
+    const font_file::Font original = identity_font();
+    const auto source = syllables_of(original);
+    std::size_t left_out = 0;
+    for (std::size_t n = 0; n < syllable_count; ++n) {
+        const std::size_t initial = n / 588, vowel = n / 28 % 21;
+        if (font_layout::choose_sets(initial, vowel, n % 28 != 0).initial_set == 3 && initial == 5)
+            source->present[n] = false, ++left_out;
+    }
+    ASSERT_GT(left_out, 0u);
+    const font_fit::Fit fit = fit_font(*source);
+    EXPECT_EQ(fit.syllables, syllable_count - left_out);
+    EXPECT_EQ(fit.exact, fit.syllables);
+    ASSERT_EQ(fit.filled_in.size(), 1u);
+    const FilledInCell filled = fit.filled_in[0];
+    EXPECT_EQ(filled, (FilledInCell{0, 3, 5, filled.from_set}));
+    EXPECT_NE(filled.from_set, 3u);
+    EXPECT_EQ(fit.glyphs.initial_consonants[3][5], fit.glyphs.initial_consonants[filled.from_set][5]);
+    // Its syllables are drawn with every part.
+    const font_file::Font made = font_of(fit.glyphs);
+    const test_fonts::Cells cells = test_fonts::cells_of(composition::compose_syllable(made, 5, 0, 1));
+    EXPECT_EQ(cells.initial.jamo, 5);
+    EXPECT_EQ(cells.vowel.jamo, 0);
+    EXPECT_EQ(cells.final_consonant.jamo, 0);
+}
+
+TEST(FontFit, CountsWhatTheMadeFontComposes)
+{
+    // One syllable in five of a font, with a pixel flipped in one in 97 of
+    // those: no font draws them all.
+    const auto source = syllables_of(scattered_font(3, 3));
+    for (std::size_t n = 0; n < syllable_count; ++n) source->present[n] = n % 5 == 0;
+    for (std::size_t n = 0; n < syllable_count; n += 5 * 97) source->glyphs[n][n % 32] ^= std::byte{0x10};
+    const font_fit::Fit fit = fit_font(*source);
+    const font_file::Font made = font_of(fit.glyphs);
+    std::size_t exact = 0, differing = 0;
+    for (std::size_t n = 0; n < syllable_count; n += 5) {
+        const composition::Glyph got = composition::syllable_glyph(made, n);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            wrong += std::size_t(std::popcount(std::to_integer<unsigned>(got[i] ^ source->glyphs[n][i])));
+        exact += wrong == 0, differing += wrong;
+    }
+    EXPECT_EQ(fit.syllables, (syllable_count + 4) / 5);
+    EXPECT_EQ(fit.exact, exact);
+    EXPECT_EQ(fit.differing_pixels, differing);
+    EXPECT_LT(fit.exact, fit.syllables);
+    // Cells of random dots: the made font drops what is a speck, yet keeps
+    // every jamo.
+    fit_checks::expect_clean(fit, *source);
+}
+
+}  // namespace
