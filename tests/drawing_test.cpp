@@ -213,8 +213,8 @@ TEST(Bounds, TheFilledSheetAtTheLargestScaleFitsAndLongTextDoesNot)
     EXPECT_EQ(wide.height, 16u * 32);
     EXPECT_FALSE(drawing::image_fits(wide));
     EXPECT_TRUE(drawing::image_fits(drawing::image_size(line, 1)));
-    EXPECT_TRUE(drawing::png_bytes({static_cast<std::size_t>(wide.width),
-                                    static_cast<std::size_t>(wide.height), {}})
+    EXPECT_TRUE(drawing::png_bytes(drawing::Image{static_cast<std::size_t>(wide.width),
+                                                  static_cast<std::size_t>(wide.height), {}})
                     .empty())
         << "never handed to stb_image_write";
 

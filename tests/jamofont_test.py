@@ -32,10 +32,13 @@ OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], jamopad=None
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "samples", "unijamo.hfn")
 DIGESTS = os.path.join(HERE, "export_digests.txt")
+UNIFONT = "/usr/share/unifont/unifont.hex"
+GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
-            "jamofont export FONT -o FILE [--format F] [--force]"]
+            "jamofont export FONT -o FILE [--format F] [--force]",
+            "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
 DEFAULT_SCALE = 4
 
@@ -153,8 +156,8 @@ class CommandLine(ProgramTest):
     def test_a_usage_error_says_what_is_wrong_then_gives_the_usage(self):
         self.put("F.hfn", ref.distinct_font())
         cases = [
-            ([], "a command is needed: sheet, text or export"),
-            (["draw", "F.hfn"], "unknown command draw (sheet, text or export)"),
+            ([], "a command is needed: sheet, text, export or import"),
+            (["draw", "F.hfn"], "unknown command draw (sheet, text, export or import)"),
             (["--bogus"], "unknown option --bogus"),
             (["sheet"], "FONT is required"),
             (["text", "F.hfn"], "TEXT is required"),
@@ -174,7 +177,7 @@ class CommandLine(ProgramTest):
              "unknown option --froce; did you mean --force?"),
             (["sheet", "F.hfn", "--force"], "--force is an option of export, not of sheet"),
             (["text", "F.hfn", "가", "--format", "bdf"],
-             "--format is an option of export, not of text"),
+             "--format is an option of export and import, not of text"),
             (["export", "F.hfn", "-o", "F.bdf", "--scale=2"],
              "--scale is an option of sheet and text, not of export"),
             # Text that begins with "-" goes after "--", and options before it.
@@ -229,14 +232,14 @@ class CommandLine(ProgramTest):
             (["sheet", "F.hfn", "--scale"], "--scale: 1 required N missing"),
             (["export", "F.hfn", "-o", "F.png"],
              "can't tell the format of F.png by its extension; "
-             "name it with --format (bdf, hex, hfn or fnt)"),
+             "name it with --format (bdf, hex, hfn, fnt or txt)"),
             (["export", "F.hfn", "-o", "F"],
              "can't tell the format of F by its extension; "
-             "name it with --format (bdf, hex, hfn or fnt)"),
+             "name it with --format (bdf, hex, hfn, fnt or txt)"),
             (["export", "F.hfn", "-o", "F.bdf", "--format", "ttf"],
-             "--format: unknown format ttf (bdf, hex, hfn or fnt)"),
+             "--format: unknown format ttf (bdf, hex, hfn, fnt or txt)"),
             (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],
-             "--format: unknown format ttf (bdf, hex, hfn or fnt)"),
+             "--format: unknown format ttf (bdf, hex, hfn, fnt or txt)"),
         ]
         for args, message in few(cases, 3):
             with self.subTest(args=args):
@@ -324,7 +327,7 @@ class Names(ProgramTest):
              warning("F\\x0D.fnt: the set-leading cell of set 3 is not empty; it is never drawn")),
             (["export", "F.hfn", "-o", "x\u202e.png"], {}, 2,
              "jamofont: can't tell the format of x\\u202E.png by its extension; name it with "
-             "--format (bdf, hex, hfn or fnt)\n" + USAGE),
+             "--format (bdf, hex, hfn, fnt or txt)\n" + USAGE),
             (["sheet", "F.hfn", "--bogus\x1b"], {}, 2,
              "jamofont: unknown option --bogus\\x1B\n" + USAGE),
         ]
@@ -802,7 +805,8 @@ class Consumers(ProgramTest):
 
 
 class Digests(ProgramTest):
-    """The sample font's exports and pictures, byte for byte the same on every host."""
+    """The sample font's exports and pictures, and the imports of real fonts,
+    byte for byte the same on every host."""
     hosts = ("posix", "win32")
     OUTPUTS = [  # name, arguments
         ("unijamo.bdf", ["export", "unijamo.hfn", "-o", "unijamo.bdf"]),
@@ -811,18 +815,29 @@ class Digests(ProgramTest):
         ("sheet-compact.png", ["sheet", "unijamo.hfn", "-o", "sheet-compact.png"]),
         ("sheet-filled.png", ["sheet", "unijamo.fnt", "-o", "sheet-filled.png", "--scale", "1"]),
         ("text.png", ["text", "unijamo.hfn", "한글 글꼴\n가나다", "-o", "text.png"]),
+        ("unijamo.txt", ["export", "unijamo.hfn", "-o", "unijamo.txt"]),
+        # Imports: Unifont taken apart (the sample itself), a KS X 1001 BDF font, and a sheet.
+        ("unifont.hfn", ["import", "unifont.hex", "-o", "unifont.hfn"]),
+        ("gulim16.hfn", ["import", "gulim16.bdf", "-o", "gulim16.hfn"]),
+        ("sheet.fnt", ["import", "sheet-filled.png", "-o", "sheet.fnt"]),
     ]
 
     def test_the_outputs_of_the_sample_font_have_the_recorded_digests(self):
         shutil.copy(SAMPLE, self.path("unijamo.hfn"))
+        # The sources of the imports, made here by the tools font users have.
+        shutil.copy(UNIFONT, self.path("unifont.hex"))
+        with open(self.path("gulim16.bdf"), "wb") as bdf:
+            subprocess.run(["pcf2bdf", GULIM16], stdout=bdf, check=True)
         digests = {}
         for name, args in self.OUTPUTS:
-            self.assertRun(self.run_program(*args), 0)
+            result = self.run_program(*args)
+            self.assertEqual((result.status, result.err), (0, b""), result)  # imports report
             digests[name] = hashlib.sha256(self.get(name)).hexdigest()
         if OPTIONS.write_digests:
             with open(DIGESTS, "w") as f:
-                f.write("# SHA-256 of jamofont's outputs for samples/unijamo.hfn, the same on\n"
-                        "# every host.  Made by: python3 tests/jamofont_test.py --program\n"
+                f.write("# SHA-256 of jamofont's outputs for samples/unijamo.hfn, and of its\n"
+                        "# imports of Debian's Unifont and gulim16, the same on every host.\n"
+                        "# Made by: python3 tests/jamofont_test.py --program\n"
                         "# build/release/jamofont --write-digests Digests\n")
                 for name, _ in self.OUTPUTS:
                     f.write(f"{digests[name]}  {name}\n")

@@ -633,15 +633,46 @@ void Fitter::make_exact()
             for (const std::size_t n : lacking)
                 for (std::size_t k = 0; k < info_[n].cell_count; ++k)
                     if (largest[info_[n].cells[k]].test(i)) ++gain[info_[n].cells[k]];
+            // Among equal gains, a cell whose stroke the pixel touches, so
+            // that no speck is made where none need be.
+            const auto touches = [&](std::size_t c) { return grow(cell_[c]).test(i); };
             std::size_t best = 0;
             for (std::size_t c = 1; c < cell_count; ++c)
-                if (gain[c] > gain[best]) best = c;
+                if (gain[c] > gain[best] || (gain[c] == gain[best] && touches(c) && !touches(best)))
+                    best = c;
             if (gain[best] == 0) break;  // cannot be, since some font draws them all
             gain.fill(0);
             cell_[best].flip(i);
             std::erase_if(lacking, [&](std::size_t n) { return drawn(n).test(i); });
         }
     }
+    // Specks where the source needs none.  One that other cells draw in
+    // every syllable of its own goes; one that is needed is joined to its
+    // stroke, or grown, by pixels that all those syllables hold, which no
+    // syllable can then have too many of.
+    for (std::size_t c = 0; c < cell_count; ++c)
+        for (const Bits& part : components(cell_[c])) {
+            if (part.count() > 2) continue;
+            const bool needed = std::any_of(users_[c].begin(), users_[c].end(), [&](std::size_t n) {
+                return (drawn_without(n, c) & part) != part;
+            });
+            const Bits rest = cell_[c] & ~part;
+            // Never the whole cell: its jamo is still drawn.
+            if (!needed && rest.any()) {
+                cell_[c] = rest;
+                continue;
+            }
+            const Bits free = largest[c] & ~cell_[c];
+            const Bits bridge = grow(part) & free & grow(rest);
+            if (bridge.any()) {
+                cell_[c] |= bridge.lowest();
+                continue;
+            }
+            Bits grown = part;
+            while (grown.count() <= 2 && (grow(grown) & free & ~grown).any())
+                grown |= (grow(grown) & free & ~grown).lowest();
+            if (grown.count() > 2) cell_[c] |= grown;
+        }
 }
 
 // The set of a cell's group nearest its own that shows its jamo with ink,

@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "jamofont/composition.hpp"
+#include "jamofont/diff_picture.hpp"
 #include "jamofont/drawing.hpp"
 #include "jamofont/font_export.hpp"
 #include "jamofont/font_file.hpp"
+#include "jamofont/font_import.hpp"
 #include "common/host.hpp"
 #include "common/visible_text.hpp"
 #include "jamofont/output_file.hpp"
@@ -35,11 +37,14 @@ constexpr std::string_view sheet_usage =
 constexpr std::string_view text_usage =
     "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT";
 constexpr std::string_view export_usage = "jamofont export FONT -o FILE [--format F] [--force]";
+constexpr std::string_view import_usage =
+    "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png]";
 
 std::string usage_lines()
 {
     return "Usage: " + std::string(sheet_usage) + "\n       " + std::string(text_usage) +
-           "\n       " + std::string(export_usage) + "\n";
+           "\n       " + std::string(export_usage) + "\n       " + std::string(import_usage) +
+           "\n";
 }
 
 // The help shows the same usage as a usage error does.
@@ -50,6 +55,7 @@ public:
         if (app->get_name() == "sheet") return "Usage: " + std::string(sheet_usage) + "\n";
         if (app->get_name() == "text") return "Usage: " + std::string(text_usage) + "\n";
         if (app->get_name() == "export") return "Usage: " + std::string(export_usage) + "\n";
+        if (app->get_name() == "import") return "Usage: " + std::string(import_usage) + "\n";
         return usage_lines();
     }
     // A positional's name says it all.
@@ -77,6 +83,7 @@ struct Options {
     std::string colour = "auto";
     std::optional<font_export::Format> format;
     bool force = false;
+    std::string diff;
 };
 
 // A message as the terminal may show it.  Its own words are plain; the
@@ -252,7 +259,7 @@ font_export::Format export_format(const Options& options)
             font_export::format_named(extension_of(options.output)))
         return *format;
     throw UsageError{"can't tell the format of " + options.output +
-                     " by its extension; name it with --format (bdf, hex, hfn or fnt)"};
+                     " by its extension; name it with --format (bdf, hex, hfn, fnt or txt)"};
 }
 
 void run_export(const Options& options)
@@ -282,6 +289,51 @@ void run_export(const Options& options)
             },
             error))
         throw Failure{error};
+}
+
+// The arrangement to write: --format's, else FONT's extension's, else the
+// one a sheet or text form was in.
+font_file::Arrangement import_arrangement(const Options& options,
+                                          std::optional<font_file::Arrangement> source)
+{
+    std::optional<font_export::Format> format = options.format;
+    if (!format) format = font_export::format_named(extension_of(options.output));
+    if (format == font_export::Format::compact) return font_file::Arrangement::compact;
+    if (format == font_export::Format::filled) return font_file::Arrangement::filled;
+    if (!format && source) return *source;
+    throw UsageError{"import writes a font: name " + options.output +
+                     " .hfn or .fnt, or give --format hfn or fnt"};
+}
+
+void run_import(const Options& options)
+{
+    // A usage error is told before the source is read, where it can be.
+    const std::optional<font_export::Format> named =
+        options.format ? options.format : font_export::format_named(extension_of(options.output));
+    if (named && named != font_export::Format::compact && named != font_export::Format::filled)
+        import_arrangement(options, std::nullopt);
+
+    std::string error;
+    const std::optional<font_import::Import> imported = font_import::import_font(options.font, error);
+    if (!imported) throw Failure{error};
+    const bool from_syllables = imported->syllables.has_value();
+    if (!options.diff.empty() && !from_syllables)
+        throw UsageError{"--diff compares a BDF or .hex font's syllables with the font made "
+                         "from them; " + options.font + " is a sheet or the text form"};
+
+    std::optional<font_file::Arrangement> source_arrangement;
+    if (!from_syllables) source_arrangement = imported->font.arrangement;
+    const font_file::Arrangement arrangement = import_arrangement(options, source_arrangement);
+    const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(imported->font);
+    if (arrangement == font_file::Arrangement::compact && !sets.empty())
+        say("jamofont: warning: " + leading_cells(options.font, sets).text + "; dropped from " +
+            options.output);
+
+    write_file(options.output, font_file::arrangement_bytes(imported->font, arrangement));
+    if (!options.diff.empty())
+        write_file(options.diff, diff_picture::diff_png(*imported->syllables, imported->font));
+    if (from_syllables && !host::write_standard_output(font_import::report(options.font, *imported)))
+        throw Failure{"jamofont: can't write to standard output"};
 }
 
 constexpr std::string_view font_help = "A font, compact (11,008 bytes) or filled (11,520)";
@@ -395,7 +447,7 @@ void refuse_extras(const CLI::App& app, const CLI::App& command)
     if (extras.empty()) return;
     if (!unknown) {
         if (&command == &app && app.get_subcommands().empty())
-            throw UsageError{"unknown command " + extras.front() + " (sheet, text or export)"};
+            throw UsageError{"unknown command " + extras.front() + " (sheet, text, export or import)"};
         std::string list;
         for (const std::string& word : extras) list += (list.empty() ? "" : " ") + word;
         throw UsageError{(extras.size() > 1 ? "the following arguments were not expected: "
@@ -526,12 +578,43 @@ int parse_and_run(int argc, char** argv)
             [](std::string& name) {
                 return font_export::format_named(name)
                            ? std::string()
-                           : "unknown format " + name + " (bdf, hex, hfn or fnt)";
+                           : "unknown format " + name + " (bdf, hex, hfn, fnt or txt)";
             },
             "", "format"));
     export_command.add_flag("--force", options.force,
                             "Export a filled font to compact even though set-leading cells "
                             "that are not empty are lost");
+
+    CLI::App& import_command = *app.add_subcommand(
+        "import", "Make FONT from SOURCE: the syllables of a BDF or GNU Unifont .hex font, "
+                  "taken apart into cells, or a sheet picture or text form, read back");
+    import_command
+        .add_option("SOURCE", options.font,
+                    "A BDF or .hex font with Hangul syllables, a PNG that sheet drew, or the "
+                    "text form that export writes")
+        ->required();
+    import_command.add_option("-o,--output", options.output, "The font to write")
+        ->type_name("FONT")
+        ->required();
+    import_command
+        .add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& name) { options.format = font_export::format_named(name); },
+            "hfn (compact) or fnt (filled); default: FONT's extension")
+        ->type_name("F")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                const std::optional<font_export::Format> format = font_export::format_named(name);
+                return format == font_export::Format::compact ||
+                               format == font_export::Format::filled
+                           ? std::string()
+                           : "unknown font format " + name + " (hfn or fnt)";
+            },
+            "", "font format"));
+    import_command
+        .add_option("--diff", options.diff,
+                    "Draw the syllables that differ most from the source, worst first")
+        ->type_name("FILE.png");
 
     // Only the overall help; each command's is its own.
     app.footer("Without -o, sheet and text draw in the terminal. 'jamofont COMMAND --help' "
@@ -575,8 +658,10 @@ int parse_and_run(int argc, char** argv)
         run_text(options);
     else if (export_command.parsed())
         run_export(options);
+    else if (import_command.parsed())
+        run_import(options);
     else
-        throw UsageError{"a command is needed: sheet, text or export"};
+        throw UsageError{"a command is needed: sheet, text, export or import"};
     return 0;
 }
 

@@ -1,0 +1,136 @@
+#include "jamofont/font_import.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/host.hpp"
+#include "jamofont/bdf_source.hpp"
+#include "jamofont/composition.hpp"
+#include "jamofont/hex_source.hpp"
+#include "jamofont/sheet_picture.hpp"
+#include "jamofont/text_form.hpp"
+
+namespace font_import {
+namespace {
+
+// Far beyond any bitmap font of 11,172 syllables (a BDF of Unifont's whole
+// plane 0 is under 20 MB), and small enough to hold in memory.
+constexpr std::uint64_t max_source_size = 256 * 1024 * 1024;
+
+std::optional<std::vector<std::byte>> read_source(const std::string& path, std::string& error)
+{
+    const std::string named = "jamofont: " + path + ": ";
+    host::FileHandle file;
+    if (!host::open_for_reading(path.c_str(), file)) {
+        error = named + "can't open it";
+        return std::nullopt;
+    }
+    std::uint64_t length = 0;
+    const bool sized = host::file_length(file, length);
+    if (sized && length > max_source_size) {
+        host::close_file(file);
+        error = named + "too large to be a bitmap font: " + std::to_string(length) +
+                " bytes (at most " + std::to_string(max_source_size) + ")";
+        return std::nullopt;
+    }
+    std::vector<std::byte> bytes(sized ? length : 0);
+    const std::span<std::byte> contents(bytes);
+    const bool was_read = sized && (bytes.empty() || host::read_exactly(file, std::span(&contents, 1)));
+    const bool closed = host::close_file(file);
+    if (!was_read || !closed) {
+        error = named + "can't read it";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string_view as_text(const std::vector<std::byte>& bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Hundredths of a percent, rounded half up, as "1.32".
+std::string percent(std::size_t part, std::size_t whole)
+{
+    if (whole == 0) return "0.00";
+    const std::uint64_t hundredths = (std::uint64_t{part} * 20000 + whole) / (2 * std::uint64_t{whole});
+    const std::string fraction = std::to_string(hundredths % 100);
+    return std::to_string(hundredths / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+}
+
+constexpr std::string_view group_names[] = {"initial", "vowel", "final"};
+constexpr char32_t first_jamo[] = {composition::first_initial, composition::first_vowel,
+                                   composition::first_final};
+
+std::string jamo_label(std::size_t group, std::size_t jamo)
+{
+    const char32_t code = first_jamo[group] + static_cast<char32_t>(jamo);
+    std::string text = "U+" + std::string(4 - 0, '0');
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (int shift = 12, at = 2; shift >= 0; shift -= 4, ++at)
+        text[static_cast<std::size_t>(at)] = digits[(code >> shift) & 0xF];
+    // The jamo itself, in UTF-8: three bytes for U+1100-U+11FF.
+    text += ' ';
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+    return text;
+}
+
+}  // namespace
+
+std::optional<Import> import_font(const std::string& path, std::string& error)
+{
+    std::optional<std::vector<std::byte>> bytes = read_source(path, error);
+    if (!bytes) return std::nullopt;
+    const std::string_view text = as_text(*bytes);
+
+    Import imported{};
+    std::string reason;
+    if (sheet_picture::looks_like_png(*bytes)) {
+        imported.kind = SourceKind::sheet;
+        std::optional<font_file::Font> font = sheet_picture::read_sheet(*bytes, path, reason);
+        if (font) imported.font = *font;
+    } else if (text_form::looks_like_text_form(text)) {
+        imported.kind = SourceKind::text_form;
+        std::optional<font_file::Font> font = text_form::read_text_form(text, path, reason);
+        if (font) imported.font = *font;
+    } else {
+        imported.kind = bdf_source::looks_like_bdf(text) ? SourceKind::bdf : SourceKind::hex;
+        imported.syllables = imported.kind == SourceKind::bdf
+                                 ? bdf_source::read_bdf(text, path, reason)
+                                 : hex_source::read_hex(text, path, reason);
+        if (imported.syllables) {
+            imported.fit = font_fit::fit_font(*imported.syllables);
+            imported.font.arrangement = font_file::Arrangement::compact;
+            imported.font.glyphs = imported.fit.glyphs;
+        }
+    }
+    if (!reason.empty()) {
+        error = "jamofont: " + reason;
+        return std::nullopt;
+    }
+    return imported;
+}
+
+std::string report(const std::string& path, const Import& imported)
+{
+    const font_fit::Fit& fit = imported.fit;
+    std::string lines = path + ": " + std::to_string(fit.syllables) + " syllables read, " +
+                        std::to_string(fit.exact) + " composed exactly (" +
+                        percent(fit.exact, fit.syllables) + "%)\n";
+    const std::size_t pixels = fit.syllables * composition::glyph_width * composition::glyph_height;
+    lines += "differing pixels: " + std::to_string(fit.differing_pixels) + " of " +
+             std::to_string(pixels) + " (" + percent(fit.differing_pixels, pixels) + "%)\n";
+    lines += "pixels cut by placement: " +
+             std::to_string(imported.syllables ? imported.syllables->pixels_cut : 0) + "\n";
+    lines += "cells filled in from another set: " + std::to_string(fit.filled_in.size()) + "\n";
+    for (const font_fit::FilledInCell& cell : fit.filled_in)
+        lines += "  " + std::string(group_names[cell.group]) + " set " + std::to_string(cell.set) +
+                 " " + jamo_label(cell.group, cell.jamo) + ", from set " +
+                 std::to_string(cell.from_set) + "\n";
+    return lines;
+}
+
+}  // namespace font_import

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Runs `jamofont import` in fresh directories: the editing round trips
+through a sheet picture and the text form, the round trip of an export,
+the refusals (each leaving no file and an old font whole), the report, and
+the pipelines from real Debian fonts through pcf2bdf and otf2bdf."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+import font_reference as ref
+import jamofont_test as suite
+from expected import filled_font
+from program_test import program_arguments, take_program_options
+
+OPTIONS = suite.OPTIONS
+GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
+NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
+REPORT = re.compile(
+    r"(?P<name>.*): (?P<read>\d+) syllables read, (?P<exact>\d+) composed exactly \([0-9.]+%\)\n"
+    r"differing pixels: (?P<differing>\d+) of (?P<pixels>\d+) \((?P<percent>[0-9.]+)%\)\n"
+    r"pixels cut by placement: (?P<cut>\d+)\n"
+    r"cells filled in from another set: (?P<filled>\d+)\n"
+    r"(?P<cells>(  .*\n)*)$")
+
+
+def syllable_lines(hex_text):
+    return [line for line in hex_text.splitlines()
+            if 0xAC00 <= int(line.split(":")[0], 16) <= 0xD7A3]
+
+
+class Import(suite.ProgramTest):
+    hosts = ("posix", "win32")
+
+    def report(self, result):
+        self.assertEqual((result.status, result.err), (0, b""), result)
+        out = result.out.decode("utf-8").replace("\r\n", "\n")
+        match = REPORT.match(out)
+        self.assertIsNotNone(match, out)
+        return match
+
+    def test_a_sheet_picture_reads_back_as_the_font_it_shows(self):
+        compact = ref.distinct_font(21)
+        self.put("F.hfn", compact)
+        self.put("F.fnt", filled_font(compact))
+        for font, output in suite.few([("F.hfn", "back.hfn"), ("F.fnt", "back.fnt")]):
+            for scale in suite.few(["1", "3", "4"], 1):
+                with self.subTest(font=font, scale=scale):
+                    self.assertRun(self.run_program("sheet", font, "-o", "s.png",
+                                                    "--scale", scale), 0)
+                    self.assertRun(self.run_program("import", "s.png", "-o", output), 0)
+                    self.assertEqual(self.get(output), self.get(font))
+        # No extension: the arrangement the sheet shows, here the filled one.
+        self.assertRun(self.run_program("import", "s.png", "-o", "plain"), 0)
+        self.assertEqual(self.get("plain"), self.get("F.fnt"))
+
+    def test_the_text_form_reads_back_and_an_edited_pixel_is_that_pixel(self):
+        compact = ref.distinct_font(22)
+        self.put("F.fnt", filled_font(compact))
+        self.assertRun(self.run_program("export", "F.fnt", "-o", "f.txt"), 0)
+        self.assertRun(self.run_program("import", "f.txt", "-o", "back.fnt"), 0)
+        self.assertEqual(self.get("back.fnt"), filled_font(compact))
+
+        # The first ink row of the first cell loses its leftmost pixel, or gains it.
+        lines = self.get("f.txt").decode("utf-8").split("\n")
+        row = next(i for i, line in enumerate(lines)
+                   if len(line) == 16 and set(line) <= set("#-.") and i > 1)
+        lines[row] = ("-" if lines[row][0] == "#" else "#") + lines[row][1:]
+        self.put("edited.txt", "\n".join(lines).encode("utf-8"))
+        self.assertRun(self.run_program("import", "edited.txt", "-o", "edited.fnt"), 0)
+        before, after = self.get("back.fnt"), self.get("edited.fnt")
+        changed = [(i, before[i] ^ after[i]) for i in range(len(before)) if before[i] != after[i]]
+        self.assertEqual(len(changed), 1)
+        self.assertIn(changed[0][1], (0x80,), "the leftmost pixel of a row")
+
+    def test_an_export_imports_back_to_a_font_that_composes_the_same(self):
+        sample = os.path.join(suite.HERE, "..", "samples", "unijamo.hfn")
+        shutil.copy(sample, self.path("S.hfn"))
+        self.put("D.hfn", ref.distinct_font(23))
+        for font in suite.few(["S.hfn", "D.hfn"], 1):
+            for kind in suite.few(["hex", "bdf"], 1):
+                with self.subTest(font=font, kind=kind):
+                    self.assertRun(self.run_program("export", font, "-o", "a." + kind), 0)
+                    match = self.report(self.run_program("import", "a." + kind, "-o", "b.hfn"))
+                    self.assertEqual((match["read"], match["exact"], match["differing"],
+                                      match["cut"], match["filled"]),
+                                     ("11172", "11172", "0", "0", "0"))
+                    self.assertRun(self.run_program("export", font, "-o", "a.hex"), 0)
+                    self.assertRun(self.run_program("export", "b.hfn", "-o", "b.hex"), 0)
+                    self.assertEqual(syllable_lines(self.get("b.hex").decode()),
+                                     syllable_lines(self.get("a.hex").decode()))
+
+    def test_refusals_leave_no_file_and_the_old_font_whole(self):
+        with open(os.path.join(suite.HERE, "..", "samples", "unijamo.hfn"), "rb") as f:
+            old = f.read()
+        sixteen = "00" * 32
+        cases = {
+            "latin.hex": b"0041:" + sixteen.encode() + b"\n",
+            "narrow.hex": b"0041:" + b"00" * 16 + b"\nAC00:" + b"00" * 16 + b"\n",
+            "bad.hex": b"AC00:" + sixteen.encode() + b"\nnot a line\n",
+            "truncated.bdf": b"STARTFONT 2.1\nFONT -x-y-medium-r-normal--16-160-75-75-c-160-"
+                             b"iso10646-1\nSIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS 1\n"
+                             b"STARTCHAR uAC00\nENCODING 44032\nBBX 16 16 0 -2\nBITMAP\n0000\n",
+            "notsheet.png": None,
+            "bad.txt": None,
+            "empty": b"",
+        }
+        self.assertRun(self.run_program("export", "OLD.hfn", "-o", "f.txt"), 1,
+                       err="jamofont: OLD.hfn: can't open it\n")
+        self.put("OLD.hfn", old)
+        self.assertRun(self.run_program("export", "OLD.hfn", "-o", "f.txt"), 0)
+        lines = self.get("f.txt").decode("utf-8").split("\n")
+        lines[5] = "#?" + lines[5][2:]
+        cases["bad.txt"] = "\n".join(lines).encode("utf-8")
+        os.unlink(self.path("f.txt"))
+        self.assertRun(self.run_program("text", "OLD.hfn", "가", "-o", "t.png"), 0)
+        cases["notsheet.png"] = self.get("t.png")
+        os.unlink(self.path("t.png"))
+        for name, data in cases.items():
+            self.put(name, data)
+        for name in suite.few(list(cases), 3):
+            with self.subTest(source=name):
+                result = self.run_program("import", name, "-o", "OLD.hfn")
+                self.assertEqual(result.status, 1, result)
+                self.assertEqual(result.out, b"")
+                self.assertTrue(result.err.startswith(f"jamofont: {name}".encode()), result)
+                self.assertEqual(result.err.count(b"\n"), 1, result)
+                self.assertEqual(self.get("OLD.hfn"), old)
+                self.assertEqual(self.listing(), set(cases) | {"OLD.hfn"})
+
+    def test_usage_errors(self):
+        self.put("F.hfn", ref.distinct_font(24))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.hex"), 0)
+        cases = [
+            (["import", "f.hex", "-o", "out.bdf"],
+             "import writes a font: name out.bdf .hfn or .fnt, or give --format hfn or fnt"),
+            (["import", "f.hex", "-o", "out"],
+             "import writes a font: name out .hfn or .fnt, or give --format hfn or fnt"),
+            (["import", "f.hex", "-o", "out.hfn", "--format", "bdf"],
+             "--format: unknown font format bdf (hfn or fnt)"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = self.run_program(*args)
+                self.assertEqual(result.status, 2, result)
+                self.assertTrue(result.err.startswith(self.text(f"jamofont: {message}\n")),
+                                result)
+        self.assertEqual(self.listing(), {"F.hfn", "f.hex"})
+
+    def test_diff_draws_the_syllables_that_differ_most(self):
+        if "pillow" in OPTIONS.without:
+            self.skipTest("Pillow is not installed")
+        from PIL import Image
+        self.put("F.hfn", ref.distinct_font(25))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.hex"), 0)
+        # One syllable gains a stroke that no cell can give it alone.
+        text = self.get("f.hex").decode("ascii").split("\n")
+        at = next(i for i, line in enumerate(text) if line.startswith("AC00:"))
+        text[at] = "AC00:" + "F" * 64
+        self.put("edited.hex", "\n".join(text).encode("ascii"))
+        match = self.report(self.run_program("import", "edited.hex", "-o", "out.hfn",
+                                             "--diff", "d.png"))
+        self.assertLess(int(match["exact"]), 11172)
+        with Image.open(self.path("d.png")) as image:
+            self.assertEqual(image.format, "PNG")
+            self.assertEqual(image.mode, "RGB")
+
+
+@unittest.skipUnless(shutil.which("pcf2bdf") and os.path.exists(GULIM16),
+                     "pcf2bdf or xfonts-baekmuk is not installed")
+class RealFonts(suite.ProgramTest):
+    """The README's pipelines, on the fonts Debian has."""
+
+    def report(self, result):
+        self.assertEqual((result.status, result.err), (0, b""), result)
+        match = REPORT.match(result.out.decode("utf-8"))
+        self.assertIsNotNone(match, result.out)
+        return match
+
+    def test_a_ks_x_1001_pcf_font_through_pcf2bdf(self):
+        with open(self.path("gulim16.bdf"), "wb") as bdf:
+            subprocess.run(["pcf2bdf", GULIM16], stdout=bdf, check=True)
+        match = self.report(self.run_program("import", "gulim16.bdf", "-o", "gulim16.hfn",
+                                             "--diff", "gulim16.png"))
+        self.assertEqual(match["read"], "2350")
+        self.assertLessEqual(int(match["differing"]) * 1000, 65 * int(match["pixels"]),
+                             "at most 6.5% of the pixels differ")
+        self.assertEqual(len(self.get("gulim16.hfn")), 11008)
+
+    @unittest.skipUnless(shutil.which("otf2bdf") and os.path.exists(NANUM),
+                         "otf2bdf or fonts-nanum is not installed")
+    def test_a_truetype_font_through_otf2bdf(self):
+        # 16 points at 72 dpi are 16 pixels; otf2bdf's own 100 dpi would make 22.
+        done = subprocess.run(["otf2bdf", "-p", "16", "-r", "72", "-o", self.path("nanum.bdf"),
+                               NANUM], capture_output=True)
+        self.assertTrue(self.get("nanum.bdf").startswith(b"STARTFONT"), done)
+        match = self.report(self.run_program("import", "nanum.bdf", "-o", "nanum.fnt"))
+        self.assertEqual(match["read"], "11172")
+        self.assertEqual(len(self.get("nanum.fnt")), 11520)
+
+
+def main():
+    parser = program_arguments()
+    parser.add_argument("--without", action="append", default=[])
+    options, rest = parser.parse_known_args()
+    take_program_options(options, OPTIONS)
+    OPTIONS.without = options.without
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
