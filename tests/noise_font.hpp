@@ -2,6 +2,7 @@
 // pixel misplaced, any bit order confused, shows.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,6 +36,18 @@ inline font_file::Font make(font_file::Arrangement arrangement, bool with_leadin
 inline void flip(font_layout::GlyphCell& cell, std::size_t x, std::size_t y)
 {
     cell[y * 2 + x / 8] ^= std::byte(0x80 >> (x % 8));
+}
+
+// How many pixels two fonts' bytes in one arrangement differ in.
+inline std::size_t differing_pixels(const font_file::Font& a, const font_file::Font& b,
+                                    font_file::Arrangement arrangement)
+{
+    const auto before = font_file::arrangement_bytes(a, arrangement);
+    const auto after = font_file::arrangement_bytes(b, arrangement);
+    std::size_t bits = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        bits += std::popcount(std::to_integer<unsigned>(before[i] ^ after[i]));
+    return bits;
 }
 
 }  // namespace noise_font

@@ -281,12 +281,7 @@ TEST(SheetPicture, OnePixelChangedChangesThatPixelOnly)
         const std::optional<font_file::Font> edited = read(picture.png(), error);
         expect_same_font(edited, expected, error);
         if (!edited) continue;
-        const auto before = font_file::arrangement_bytes(font, c.arrangement);
-        const auto after = font_file::arrangement_bytes(*edited, c.arrangement);
-        std::size_t bits = 0;
-        for (std::size_t i = 0; i < before.size(); ++i)
-            bits += std::popcount(std::to_integer<unsigned>(before[i] ^ after[i]));
-        EXPECT_EQ(bits, 1u);
+        EXPECT_EQ(noise_font::differing_pixels(font, *edited, c.arrangement), 1u);
     }
 }
 

@@ -194,13 +194,9 @@ TEST(TextForm, OnePixelChangedChangesThatPixelOnly)
         ASSERT_TRUE(edited) << error;
         font_file::Font expected = font;
         noise_font::flip(c.cell(expected), c.x, c.y);
-        const auto before = font_file::arrangement_bytes(font, c.arrangement);
-        const auto after = font_file::arrangement_bytes(*edited, c.arrangement);
-        EXPECT_EQ(after, font_file::arrangement_bytes(expected, c.arrangement));
-        std::size_t bits = 0;
-        for (std::size_t i = 0; i < before.size(); ++i)
-            bits += std::popcount(std::to_integer<unsigned>(before[i] ^ after[i]));
-        EXPECT_EQ(bits, 1u);
+        EXPECT_EQ(font_file::arrangement_bytes(*edited, c.arrangement),
+                  font_file::arrangement_bytes(expected, c.arrangement));
+        EXPECT_EQ(noise_font::differing_pixels(font, *edited, c.arrangement), 1u);
     }
 }
 
