@@ -707,6 +707,64 @@ class Win32Runtime(ProgramTest):
         self.assertEqual(self.listing(), {"A1.hfn", "A2.hfn"})
 
 
+class Interrupts(ProgramTest):
+    """An interrupt during the write removes the temporary file and ends the
+    run by that signal; strace delivers it at a chosen call."""
+    host = "posix"
+
+    def test_an_interrupt_removes_the_temporary_file_and_ends_the_run_by_its_signal(self):
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        for number in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]:
+            for call in ["writev", "fsync"]:
+                with self.subTest(signal=number.name, call=call):
+                    self.put("FONT.hfn", compact_font(20))
+                    self.put("FONT.fnt", b"old")
+                    done = subprocess.run(
+                        ["strace", "-qq", "-o", os.devnull, "-e",
+                         f"inject={call}:signal={number}:when=1", OPTIONS.program, "FONT"],
+                        cwd=self.dir, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+                    self.assertEqual((done.returncode, done.stderr), (-number, b""))
+                    self.assertEqual(self.get("FONT.fnt"), b"old")
+                    self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
+
+
+class TemporaryFiles(ProgramTest):
+    host = "posix"
+
+    def test_stale_files_of_a_run_with_the_same_process_id_are_no_obstacle(self):
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("a process ID of one's choice needs the superuser's unshare")
+        font = compact_font(21)
+        self.put("FONT.hfn", font)
+        # In a new PID namespace the program is process 1, as a killed run was.
+        stale = {f".jamopad-1-{n}.tmp" for n in range(100)}
+        for name in stale:
+            self.put(name, b"left by a killed run", mode=0o600)
+        done = subprocess.run(["unshare", "--pid", "--fork", OPTIONS.program, "FONT"],
+                              cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(self.get("FONT.fnt"), filled_font(font))
+        self.assertEqual(self.listing(), stale | {"FONT.hfn", "FONT.fnt"})
+
+    def test_a_target_that_links_to_a_descriptor_is_refused_and_what_it_leads_to_kept(self):
+        self.put("FONT.hfn", compact_font(22))
+        for link in ["/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"]:
+            with self.subTest(link=link):
+                os.symlink(link, self.path("FONT.fnt"))
+                self.put("log.txt", b"LOG\n")
+                with open(self.path("log.txt"), "ab") as log:
+                    done = subprocess.run([OPTIONS.program, "FONT"], cwd=self.dir, stdout=log,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (1, self.text(fatal("FONT.fnt is not a regular file"))))
+                self.assertEqual(self.get("log.txt"),
+                                 b"LOG\n" + self.text(announce("FONT.hfn", "FONT.fnt")))
+                self.assertEqual(os.readlink(self.path("FONT.fnt")), link)
+                self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt", "log.txt"})
+                os.unlink(self.path("FONT.fnt"))
+
+
 def main():
     parser = program_arguments()
     parser.add_argument("--check-linkage", action="store_true",
