@@ -14,6 +14,7 @@ import os
 import pty
 import re
 import resource
+import shlex
 import shutil
 import signal
 import stat
@@ -1032,6 +1033,176 @@ class Reasons(ProgramTest):
             with self.subTest(args=[a[:20] for a in args]):
                 self.assertRun(self.run_program(*args), 1, err=f"jamofont: {message}\n")
                 self.assertEqual(self.listing(), kept)
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def traced_names(trace, marker):
+    """The names handed to the file calls, in Wine's trace+file, that hold `marker`."""
+    calls = ("CreateFileW", "GetFileAttributesW", "MoveFileWithProgressW", "DeleteFileW",
+             "FindFirstFileExW")
+    names = []
+    for line in trace.splitlines():
+        if ":trace:file:" in line and any(call + " " in line or call + " (" in line
+                                          for call in calls):
+            names += [n for n in re.findall(r'L"((?:[^"\\]|\\.)*)', line) if marker in n]
+    return names
+
+
+class Win32Host(ProgramTest):
+    """What only the Windows host does, seen under Wine."""
+    hosts = ("win32",)
+
+    def wine_tool(self, name):
+        return os.path.join(os.path.dirname(shutil.which(OPTIONS.runner[0]) or
+                                            OPTIONS.runner[0]), name)
+
+    def in_console(self, command, env=None):
+        """Runs a Wine command line on a console of its own (a pseudo-terminal
+        through script), and gives what the console showed."""
+        if not shutil.which("script"):
+            self.skipTest("script (util-linux) is not installed")
+        line = " ".join(shlex.quote(word) for word in OPTIONS.runner + command)
+        done = subprocess.run(["script", "-qec", line, "/dev/null"], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300,
+                              env=dict(os.environ, **(env or {})))
+        return done.returncode, done.stdout
+
+    def test_redirected_output_is_utf8_whatever_the_consoles_code_page(self):
+        compact = ref.distinct_font(40)
+        self.put("F.hfn", compact)
+        program = windows_path(OPTIONS.program)
+        self.in_console(["cmd", "/c", f"chcp 949 >nul & {program} text F.hfn 한A --color never "
+                         f"> E.out 2> E.err & {program} sheet 없는.hfn 2> N.err"])
+        piped = self.run_program("text", "F.hfn", "한A")
+        self.assertEqual(self.get("E.out"), piped.out)
+        self.assertEqual(ref.picture_from_terminal(self.get("E.out").decode("utf-8")),
+                         text_picture(ref.Font(compact), ["한A"], 80))
+        self.assertEqual(self.get("E.err"), self.text(
+            warning("no glyph for U+0041 'A'; drawn as an empty cell")))
+        self.assertEqual(self.get("N.err"), self.text("jamofont: 없는.hfn: can't open it\n"))
+
+    def test_the_console_gets_back_the_mode_the_program_found(self):
+        self.put("F.hfn", ref.distinct_font(41))
+        for colour in ["never", "always", "auto"]:
+            with self.subTest(colour=colour):
+                _, shown = self.in_console(
+                    [OPTIONS.program, "text", "F.hfn", "한", "--color", colour],
+                    env={"WINEDEBUG": "-all,+relay"})
+                modes = re.findall(r"KERNEL32\.SetConsoleMode\(([0-9a-f]+),([0-9a-f]+)\)",
+                                   shown.decode("utf-8", "replace"))
+                self.assertTrue(modes, "the console's mode was never set")
+                handle, first = modes[0]
+                last = [mode for h, mode in modes if h == handle][-1]
+                # Each write puts the VT bit on for its length, then the mode back.
+                self.assertEqual(int(last, 16), int(first, 16) & ~0x4, modes)
+
+    def test_an_output_name_with_trailing_dots_or_spaces_is_told_by_what_windows_makes_of_it(self):
+        compact = ref.distinct_font(42)
+        self.put("F.hfn", compact)
+        for output, made in [("x.bdf.", "x.bdf"), ("y.bdf ", "y.bdf"), ("z.hex. .", "z.hex"),
+                             ("w.fnt...", "w.fnt")]:
+            with self.subTest(output=output):
+                self.assertRun(self.run_program("export", "F.hfn", "-o", output), 0)
+                self.assertEqual(self.listing(), {"F.hfn", made})
+                data = self.get(made)
+                if made.endswith(".fnt"):
+                    self.assertEqual(data, filled_font(compact))
+                else:
+                    self.assertTrue(data.startswith(b"STARTFONT" if made.endswith(".bdf")
+                                                    else b"0020:"))
+                os.unlink(self.path(made))
+
+    def test_a_file_another_program_holds_open_is_said_to_be_in_use(self):
+        self.put("F.hfn", ref.distinct_font(43))
+        self.put("OUT.bdf", b"old")
+        program = windows_path(OPTIONS.program)
+        # cmd holds the file its output is appended to open while the program runs.
+        for command, held, message in [
+                (f"{program} export F.hfn -o OUT.bdf 2> err.txt >> OUT.bdf", "OUT.bdf",
+                 "can't replace OUT.bdf: it is in use by another program"),
+                (f"{program} sheet F.hfn 2> err.txt >> F.hfn", "F.hfn",
+                 "F.hfn: can't open it: it is in use by another program")]:
+            with self.subTest(held=held):
+                before = self.get(held)
+                subprocess.run(OPTIONS.runner + ["cmd", "/c", command], cwd=self.dir,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                self.assertEqual(self.get("err.txt"), self.text(f"jamofont: {message}\n"))
+                self.assertEqual(self.get(held), before)
+                self.assertEqual(self.listing(), {"F.hfn", "OUT.bdf", "err.txt"})
+
+    def test_paths_of_max_path_or_more_reach_the_system_in_their_long_form(self):
+        # Wine takes any length, so the names handed over are what is checked.
+        compact = ref.distinct_font(44)
+        folder = "f" * 120 + "/" + "g" * 120
+        self.put(folder + "/F.hfn", compact)
+        self.assertGreater(len(windows_path(self.path(folder + "/F.hfn"))), 260)
+        for args in [["export", folder + "/F.hfn", "-o", folder + "/OUT.bdf"],
+                     ["sheet", folder + "/F.hfn", "-o", folder + "/OUT.png"]]:
+            with self.subTest(command=args[0]):
+                result = self.run_program(*args, env={"WINEDEBUG": "-all,trace+file"})
+                self.assertEqual(result.status, 0)
+                names = traced_names(result.err.decode("utf-8", "replace"), "g" * 120)
+                self.assertGreaterEqual(len(names), 4, names)
+                plain = [n for n in names if not n.startswith("\\\\\\\\?\\\\")]
+                self.assertEqual(plain, [])
+        self.assertEqual(len(self.listing()), 5)
+
+    def test_both_programs_carry_a_manifest_that_takes_long_paths(self):
+        programs = [OPTIONS.program] + ([OPTIONS.jamopad] if OPTIONS.jamopad else [])
+        for program in programs:
+            with self.subTest(program=os.path.basename(program)):
+                headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", program],
+                                         capture_output=True, text=True, check=True).stdout
+                # Resource type 24 (RT_MANIFEST), ID 1: the one the loader reads.
+                self.assertRegex(headers, r"Entry: ID: 0x000018, .*\n.*\n.*Entry: ID: 0x000001,")
+                dump = subprocess.run(["i686-w64-mingw32-objdump", "-s", "-j", ".rsrc", program],
+                                      capture_output=True, text=True, check=True).stdout
+                # " ADDRESS WORD WORD WORD WORD  TEXT": the words, as bytes.
+                data = bytes.fromhex("".join("".join(line.strip().split("  ")[0].split()[1:])
+                                             for line in dump.splitlines()
+                                             if re.match(r" [0-9a-f]+ ", line)))
+                self.assertRegex(data, rb"<(\w+:)?longPathAware>true</")
+
+    def test_stale_temporary_files_of_reused_process_ids_are_no_obstacle(self):
+        # Wine gives the same few process IDs again and again.
+        compact = ref.distinct_font(45)
+        self.put("F.hfn", compact)
+        for pid in range(4, 1024, 4):
+            for n in range(100):
+                with open(self.path(f".jamopad-{pid}-{n}.tmp"), "wb"):
+                    pass
+        stale = self.listing() - {"F.hfn"}
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "F.fnt"), 0)
+        self.assertEqual(self.get("F.fnt"), filled_font(compact))
+        self.assertEqual(self.listing(), stale | {"F.hfn", "F.fnt"})
+
+    def test_ctrl_c_removes_the_temporary_file_and_ends_the_run_as_ctrl_c_does(self):
+        # The interrupt comes as the data is flushed (strace: a SIGINT, which
+        # Wine hands to the console's handlers), and that flush is held up for
+        # a while; the handler, on a thread of its own, may come before the
+        # move or after it, never in the middle of it.
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        compact = ref.distinct_font(46)
+        self.put("F.hfn", compact)
+        subprocess.run([self.wine_tool("wineserver"), "-p10"], check=True)
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                self.put("OUT.fnt", b"old")
+                done = subprocess.run(["strace", "-f", "-qq", "-o", os.devnull, "-e",
+                                       "trace=fsync", "-e",
+                                       "inject=fsync:signal=INT:delay_exit=1000000:when=1"] +
+                                      OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o",
+                                                        "OUT.fnt"],
+                                      cwd=self.dir, stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=300)
+                # STATUS_CONTROL_C_EXIT, as much of it as a Unix status holds.
+                self.assertEqual((done.returncode, done.stderr), (0xC000013A & 0xFF, b""))
+                self.assertIn(self.get("OUT.fnt"), [b"old", filled_font(compact)])
+                self.assertEqual(self.listing(), {"F.hfn", "OUT.fnt"})
 
 
 
