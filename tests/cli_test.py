@@ -8,6 +8,7 @@ and both separators, the runtime's expansion of file-name patterns).
 """
 import argparse
 import os
+import re
 import resource
 import shutil
 import signal
@@ -763,6 +764,42 @@ class TemporaryFiles(ProgramTest):
                 self.assertEqual(os.readlink(self.path("FONT.fnt")), link)
                 self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt", "log.txt"})
                 os.unlink(self.path("FONT.fnt"))
+
+
+class Win32Paths(ProgramTest):
+    host = "win32"
+
+    def test_every_path_of_max_path_or_more_goes_by_the_long_form(self):
+        # The source, the target and the temporary file beside it: a relative
+        # argument within 259 characters is longer than MAX_PATH in full.
+        directory = "d" * 200 + "/" + "e" * 40
+        argument = directory + "/FONT"
+        full = "Z:" + self.path(argument + ".hfn").replace("/", "\\")
+        self.assertLessEqual(len(argument + ".fnt"), 259)
+        self.assertGreater(len(full), 260)
+        font = compact_font(23)
+        self.put(argument + ".hfn", font)
+        result = self.run_program(argument, environment={"WINEDEBUG": "-all,trace+file"})
+        names = []
+        for line in result.err.decode("utf-8", "replace").splitlines():
+            if ":trace:file:" in line and any(call in line for call in (
+                    "CreateFileW", "GetFileAttributesW", "MoveFileWithProgressW", "DeleteFileW")):
+                names += [n for n in re.findall(r'L"((?:[^"\\]|\\.)*)', line) if "e" * 40 in n]
+        self.assertGreaterEqual(len(names), 5, names)
+        self.assertEqual([n for n in names if not n.startswith("\\\\\\\\?\\\\")], [])
+        self.assertEqual(self.get(argument + ".fnt"), filled_font(font))
+
+    def test_stale_temporary_files_of_reused_process_ids_are_no_obstacle(self):
+        # Wine gives the same few process IDs again and again.
+        font = compact_font(24)
+        self.put("FONT.hfn", font)
+        for pid in range(4, 1024, 4):
+            for n in range(100):
+                with open(self.path(f".jamopad-{pid}-{n}.tmp"), "wb"):
+                    pass
+        stale = self.listing() - {"FONT.hfn"}
+        self.assertConverted(self.run_program("FONT"), "FONT.hfn", "FONT.fnt", "FONT.fnt", font)
+        self.assertEqual(self.listing(), stale | {"FONT.hfn", "FONT.fnt"})
 
 
 def main():
