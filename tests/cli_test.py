@@ -724,7 +724,9 @@ class Interrupts(ProgramTest):
                     done = subprocess.run(
                         ["strace", "-qq", "-o", os.devnull, "-e",
                          f"inject={call}:signal={number}:when=1", OPTIONS.program, "FONT"],
-                        cwd=self.dir, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+                        cwd=self.dir, capture_output=True, stdin=subprocess.DEVNULL, timeout=120,
+                        # LeakSanitizer can't run under ptrace.
+                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
                     self.assertEqual((done.returncode, done.stderr), (-number, b""))
                     self.assertEqual(self.get("FONT.fnt"), b"old")
                     self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})

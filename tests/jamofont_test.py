@@ -717,6 +717,11 @@ int open64(const char *path, int flags, ...)
 """
 
 
+# LeakSanitizer can't run under ptrace; a sanitized build's leaks are
+# checked by the runs without strace.
+UNDER_STRACE = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
+
+
 def strace_or_skip(test):
     if not shutil.which("strace"):
         test.skipTest("strace is not installed")
@@ -853,7 +858,8 @@ class Interrupts(ProgramTest):
         done = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e",
                                f"inject={call}:signal={signal_number}:when=1",
                                OPTIONS.program] + args, cwd=self.dir, capture_output=True,
-                              stdin=subprocess.DEVNULL, preexec_fn=ignore, timeout=120)
+                              stdin=subprocess.DEVNULL, preexec_fn=ignore, timeout=120,
+                              env=UNDER_STRACE)
         return Result(done.returncode, done.stdout, done.stderr)
 
     def test_an_interrupt_removes_the_temporary_file_and_ends_the_run_by_its_signal(self):
@@ -897,7 +903,7 @@ class TemporaryNames(ProgramTest):
     def traced_names(self, args):
         done = subprocess.run(["strace", "-qq", "-e", "trace=openat", "-o", self.path("trace"),
                                OPTIONS.program] + args, cwd=self.dir, capture_output=True,
-                              timeout=120)
+                              timeout=120, env=UNDER_STRACE)
         with open(self.path("trace")) as f:
             names = re.findall(r'"(?:[^"]*/)?(\.jamopad-[^"]*)", [^)]*O_EXCL', f.read())
         os.unlink(self.path("trace"))

@@ -67,7 +67,7 @@ FileIdentity examined_identity;
 // The console's interrupts run their handler on a thread of their own: the
 // temporary file is made, moved and removed under this lock, so that the
 // handler sees it whole or not at all.
-CRITICAL_SECTION temporary_lock;
+SRWLOCK temporary_lock = SRWLOCK_INIT;
 
 // Standard output's console mode as the program found it, while the
 // program has put it in VT mode for a write.
@@ -285,7 +285,7 @@ void leave_vt_mode()
 // ends as an interrupt ends it.
 BOOL WINAPI remove_temporary_and_end(DWORD)
 {
-    EnterCriticalSection(&temporary_lock);
+    AcquireSRWLockExclusive(&temporary_lock);
     // Opened with FILE_SHARE_DELETE: it goes when the process's handle
     // closes, as the process ends.
     if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
@@ -338,7 +338,6 @@ void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
 {
     // A drive without its disk fails the open instead of asking the user.
     SetErrorMode(SEM_FAILCRITICALERRORS);
-    InitializeCriticalSection(&temporary_lock);
     SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
 
     // The narrow arguments are in the ANSI code page, which cannot name
@@ -600,7 +599,7 @@ bool create_temporary()
 
         // Shared for deletion, so that an interrupt can remove it while it
         // is open; made and named for the interrupt's handler in one step.
-        EnterCriticalSection(&temporary_lock);
+        AcquireSRWLockExclusive(&temporary_lock);
         temporary_file = CreateFileW(name.data(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                      CREATE_NEW, attributes, nullptr);
         const DWORD error = GetLastError();
@@ -608,7 +607,7 @@ bool create_temporary()
             length = 0;
             append(temporary_path, length, name.data());
         }
-        LeaveCriticalSection(&temporary_lock);
+        ReleaseSRWLockExclusive(&temporary_lock);
         if (temporary_file != INVALID_HANDLE_VALUE) return true;
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             SetLastError(error);
@@ -636,12 +635,12 @@ bool flush_temporary()
 
 bool replace_target()
 {
-    EnterCriticalSection(&temporary_lock);
+    AcquireSRWLockExclusive(&temporary_lock);
     const bool moved = MoveFileExW(temporary_path.data(), move_target.data(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     const DWORD error = GetLastError();
     if (moved) temporary_path[0] = L'\0';
-    LeaveCriticalSection(&temporary_lock);
+    ReleaseSRWLockExclusive(&temporary_lock);
     if (moved) return true;
     reason = reason_of(error);
     // A target that another program holds open can't be replaced, and the
@@ -669,7 +668,7 @@ bool discard_temporary()
 {
     if (temporary_file != INVALID_HANDLE_VALUE) CloseHandle(temporary_file);
     temporary_file = INVALID_HANDLE_VALUE;
-    EnterCriticalSection(&temporary_lock);
+    AcquireSRWLockExclusive(&temporary_lock);
     bool removed = true;
     if (temporary_path[0] != L'\0' && !DeleteFileW(temporary_path.data()) &&
         GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -677,7 +676,7 @@ bool discard_temporary()
         keep_leftover_name();
     }
     temporary_path[0] = L'\0';
-    LeaveCriticalSection(&temporary_lock);
+    ReleaseSRWLockExclusive(&temporary_lock);
     return removed;
 }
 
