@@ -804,6 +804,31 @@ class Win32Paths(ProgramTest):
         self.assertEqual(self.listing(), stale | {"FONT.hfn", "FONT.fnt"})
 
 
+class Win32Interrupts(ProgramTest):
+    host = "win32"
+
+    def test_ctrl_c_removes_the_temporary_file_and_ends_the_run_as_ctrl_c_does(self):
+        # As in jamofont's suite: a SIGINT from strace as the data is flushed,
+        # which Wine hands to the console's handlers on a thread of their own,
+        # and the main thread held for two seconds once it has made that thread.
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        wine = shutil.which(OPTIONS.runner[0]) or OPTIONS.runner[0]
+        subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"], check=True)
+        self.put("FONT.hfn", compact_font(25))
+        self.put("FONT.fnt", b"old")
+        done = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync,clone3",
+                               "-e", "inject=fsync:signal=INT:when=1",
+                               "-e", "inject=clone3:delay_exit=2000000:when=1"] +
+                              OPTIONS.runner + [OPTIONS.program, "FONT"], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        # STATUS_CONTROL_C_EXIT, as much of it as a Unix status holds.
+        self.assertEqual(done.returncode, 0xC000013A & 0xFF)
+        self.assertEqual(done.stdout, self.text(announce("FONT.hfn", "FONT.fnt")))
+        self.assertEqual(self.get("FONT.fnt"), b"old")
+        self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
+
+
 def main():
     parser = program_arguments()
     parser.add_argument("--check-linkage", action="store_true",

@@ -1186,30 +1186,36 @@ class Win32Host(ProgramTest):
         self.assertEqual(self.listing(), stale | {"F.hfn", "F.fnt"})
 
     def test_ctrl_c_removes_the_temporary_file_and_ends_the_run_as_ctrl_c_does(self):
-        # The interrupt comes as the data is flushed (strace: a SIGINT, which
-        # Wine hands to the console's handlers), and that flush is held up for
-        # a while; the handler, on a thread of its own, may come before the
-        # move or after it, never in the middle of it.
+        # The interrupt comes as the data is flushed: strace gives the main
+        # thread a SIGINT, which Wine hands to the console's handlers on a
+        # thread of its own, and holds the main thread for two seconds once
+        # it has made that thread, so that the handler comes before the move.
         if not shutil.which("strace"):
             self.skipTest("strace is not installed")
         compact = ref.distinct_font(46)
         self.put("F.hfn", compact)
+        # Already running, so that strace sees the program alone.
         subprocess.run([self.wine_tool("wineserver"), "-p10"], check=True)
-        for attempt in range(3):
-            with self.subTest(attempt=attempt):
-                self.put("OUT.fnt", b"old")
-                done = subprocess.run(["strace", "-f", "-qq", "-o", os.devnull, "-e",
-                                       "trace=fsync", "-e",
-                                       "inject=fsync:signal=INT:delay_exit=1000000:when=1"] +
+        for output, old in [("OUT.fnt", b"old"), ("NEW.fnt", None)]:
+            with self.subTest(output=output):
+                if old is not None:
+                    self.put(output, old)
+                before = self.listing()
+                done = subprocess.run(["strace", "-qq", "-o", os.devnull,
+                                       "-e", "trace=fsync,clone3",
+                                       "-e", "inject=fsync:signal=INT:when=1",
+                                       "-e", "inject=clone3:delay_exit=2000000:when=1"] +
                                       OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o",
-                                                        "OUT.fnt"],
+                                                        output],
                                       cwd=self.dir, stdin=subprocess.DEVNULL,
                                       capture_output=True, timeout=300)
+                err = b"".join(line for line in done.stderr.splitlines(keepends=True)
+                               if not line.startswith(b"strace: "))
                 # STATUS_CONTROL_C_EXIT, as much of it as a Unix status holds.
-                self.assertEqual((done.returncode, done.stderr), (0xC000013A & 0xFF, b""))
-                self.assertIn(self.get("OUT.fnt"), [b"old", filled_font(compact)])
-                self.assertEqual(self.listing(), {"F.hfn", "OUT.fnt"})
-
+                self.assertEqual((done.returncode, err), (0xC000013A & 0xFF, b""))
+                self.assertEqual(self.listing(), before)
+                if old is not None:
+                    self.assertEqual(self.get(output), old)
 
 
 def main():
