@@ -804,6 +804,18 @@ class StandardOutput(ProgramTest):
                 self.assertTrue(self.get("log.txt").startswith(b"LOG\n"))
                 self.assertEqual(self.listing(), kept)
 
+    def test_standard_output_into_the_font_itself_is_refused(self):
+        font = ref.distinct_font(47)
+        self.put("mine.hfn", font)
+        for redirect in [">> mine.hfn", "1<> mine.hfn"]:
+            for args in ["export mine.hfn -o - --format hex", "sheet mine.hfn -o -"]:
+                with self.subTest(redirect=redirect, args=args):
+                    result = self.run_shell(f'"$J" {args} {redirect}')
+                    self.assertEqual((result.status, result.err), (1, (
+                        b"jamofont: standard output is mine.hfn itself; write the result to "
+                        b"another file\n")))
+                    self.assertEqual(self.get("mine.hfn"), font)
+
     def test_a_deleted_file_behind_standard_output_gets_no_namesake(self):
         self.put("F.hfn", ref.distinct_font(24))
         result = self.run_shell('exec > gone.hex; rm gone.hex; '

@@ -105,6 +105,9 @@ bool file_length(FileHandle file, std::uint64_t& length);  // leaves the read po
 bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces);
 bool close_file(FileHandle file);
 bool identify_file(FileHandle file, FileIdentity& identity);
+// The identity of the file standard output writes to; false where it is
+// none that has one (a closed stream; on Windows a pipe or a console).
+bool identify_standard_output(FileIdentity& identity);
 
 // The target is never written in place.  The result goes to a temporary
 // file beside it, is flushed to disk, and then takes the target's place in

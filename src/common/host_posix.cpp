@@ -359,6 +359,11 @@ bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 
 bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }
 
+bool identify_standard_output(FileIdentity& identity)
+{
+    return identify_file(STDOUT_FILENO, identity);
+}
+
 bool identify_file(FileHandle file, FileIdentity& identity)
 {
     struct stat status;

@@ -492,6 +492,15 @@ bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 
 bool close_file(FileHandle file) { return CloseHandle(handle_of(file)) != 0; }
 
+bool identify_standard_output(FileIdentity& identity)
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+        GetFileType(output) != FILE_TYPE_DISK)
+        return false;
+    return identify_file(reinterpret_cast<FileHandle>(output), identity);
+}
+
 bool identify_file(FileHandle file, FileIdentity& identity)
 {
     BY_HANDLE_FILE_INFORMATION information;

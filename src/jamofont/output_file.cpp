@@ -53,8 +53,23 @@ struct TemporaryFile {
     }
 };
 
+// The name of the input that `identity` is, if it is one.
+const std::string* input_named(const host::FileIdentity& identity)
+{
+    for (const auto& [input, name] : inputs)
+        if (host::same_file(input, identity)) return &name;
+    return nullptr;
+}
+
 bool to_standard_output(Content content, const Producer& produce, std::string& error)
 {
+    // "> F.hfn" is gone before the run, but "1<> F.hfn" or ">> F.hfn" would
+    // write the result into the font itself.
+    host::FileIdentity output;
+    if (host::identify_standard_output(output))
+        if (const std::string* name = input_named(output))
+            return fail(error, "standard output is " + *name + " itself; write the result to "
+                                                             "another file");
     // An image or a font would reach the terminal as raw bytes, which may
     // well hold the terminal's own control sequences.
     if (content == Content::binary && host::standard_output_terminal().is_terminal)
@@ -90,10 +105,9 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
     // of the font it is made from.
     host::FileIdentity target;
     if (host::target_identity(target))
-        for (const auto& [identity, name] : inputs)
-            if (host::same_file(identity, target))
-                return fail(error, path + " is " + name + " itself; write the result to "
-                                                          "another file");
+        if (const std::string* name = input_named(target))
+            return fail(error, path + " is " + *name + " itself; write the result to another "
+                                                       "file");
     // Beside the file that receives the result, not beside a link to it.
     const TemporaryFile temporary;
     if (!host::create_temporary()) {
