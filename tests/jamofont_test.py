@@ -719,7 +719,8 @@ int open64(const char *path, int flags, ...)
 
 # LeakSanitizer can't run under ptrace; a sanitized build's leaks are
 # checked by the runs without strace.
-UNDER_STRACE = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
+UNDER_STRACE = dict(os.environ,
+                    ASAN_OPTIONS="detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
 
 
 def strace_or_skip(test):
@@ -1035,9 +1036,12 @@ class Reasons(ProgramTest):
         cases = [
             (["sheet", "folder.hfn"], "folder.hfn: is a directory, not a font"),
             (["export", "folder.hfn", "-o", "x.bdf"], "folder.hfn: is a directory, not a font"),
-            (["text", "loop.hfn", "가"], "loop.hfn: can't open it: too many levels of symbolic links"),
-            (["sheet", long_name + ".hfn"], long_name + ".hfn: can't open it: the name is too long"),
-            (["sheet", "file/F.hfn"], "file/F.hfn: can't open it: a part of its path is not a folder"),
+            (["text", "loop.hfn", "가"],
+             "loop.hfn: can't open it: too many levels of symbolic links"),
+            (["sheet", long_name + ".hfn"],
+             long_name + ".hfn: can't open it: the name is too long"),
+            (["sheet", "file/F.hfn"],
+             "file/F.hfn: can't open it: a part of its path is not a folder"),
             (["sheet", "F.hfn", "-o", "missing/deeper/x.png"],
              "can't write missing/deeper/x.png: the folder missing/deeper does not exist"),
             (["sheet", "F.hfn", "-o", "loop.png"],
@@ -1132,6 +1136,24 @@ class Win32Host(ProgramTest):
                     self.assertTrue(data.startswith(b"STARTFONT" if made.endswith(".bdf")
                                                     else b"0020:"))
                 os.unlink(self.path(made))
+
+    def test_a_refusal_says_why_as_on_posix(self):
+        self.put("F.hfn", ref.distinct_font(48))
+        os.makedirs(self.path("folder.hfn"))
+        long_name = "n" * 300
+        for args, message in [
+                (["sheet", "folder.hfn"], "folder.hfn: is a directory, not a font"),
+                (["sheet", long_name + ".hfn"],
+                 long_name + ".hfn: can't open it: the name is too long"),
+                (["sheet", "F.hfn", "-o", "missing\\x.png"],
+                 "can't write missing\\x.png: the folder missing does not exist"),
+                (["export", "F.hfn", "-o", long_name + ".bdf"],
+                 f"can't write {long_name}.bdf: the name is too long"),
+                (["export", "F.hfn", "-o", long_name + "/x.bdf"],
+                 f"can't write {long_name}/x.bdf: the name is too long")]:
+            with self.subTest(args=[a[:20] for a in args]):
+                self.assertRun(self.run_program(*args), 1, err=f"jamofont: {message}\n")
+                self.assertEqual(self.listing(), {"F.hfn", "folder.hfn"})
 
     def test_a_file_another_program_holds_open_is_said_to_be_in_use(self):
         self.put("F.hfn", ref.distinct_font(43))

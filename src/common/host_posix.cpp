@@ -187,8 +187,9 @@ bool random_number(std::uint64_t& number)
     }
     const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::span<std::byte> bytes(reinterpret_cast<std::byte*>(&number), sizeof number);
-    const bool read_all = transfer_all(fd, std::span<const std::span<std::byte>>(&bytes, 1), readv);
+    const std::array<std::span<std::byte>, 1> bytes{
+        std::span(reinterpret_cast<std::byte*>(&number), sizeof number)};
+    const bool read_all = transfer_all(fd, std::span<const std::span<std::byte>>(bytes), readv);
     const bool closed = close(fd) == 0;
     return read_all && closed;
 }

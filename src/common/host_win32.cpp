@@ -100,6 +100,27 @@ bool failed()
     return false;
 }
 
+// Whether a part of `path` is longer than the 255 UTF-16 units a file
+// system's names take: the system then says only that the name is invalid,
+// or that it is not found.
+bool has_overlong_part(const wchar_t* path)
+{
+    std::size_t part = 0;
+    for (; *path != L'\0'; ++path) {
+        part = *path == L'\\' || *path == L'/' ? 0 : part + 1;
+        if (part > 255) return true;
+    }
+    return false;
+}
+
+// False, with the reason GetLastError gives for a call on `path`.
+bool failed_on(const wchar_t* path)
+{
+    failed();
+    if (reason != Reason::link_loop && has_overlong_part(path)) reason = Reason::name_too_long;
+    return false;
+}
+
 FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information)
 {
     return {information.dwVolumeSerialNumber, information.nFileIndexHigh,
@@ -469,8 +490,10 @@ bool open_for_reading(const char* path, FileHandle& file)
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY))
         reason = Reason::is_directory;
-    else
-        reason = reason_of(error);
+    else {
+        SetLastError(error);
+        failed_on(name);
+    }
     return false;
 }
 
@@ -526,9 +549,10 @@ TargetState examine_target(const char* path)
     if (target_attributes == INVALID_FILE_ATTRIBUTES) {
         // A missing directory is left for the temporary file to report.
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+            !has_overlong_part(name))
             return TargetState::replaceable;
-        failed();
+        failed_on(name);
         return TargetState::unreachable;
     }
     target_exists = true;
@@ -620,7 +644,7 @@ bool create_temporary()
         if (temporary_file != INVALID_HANDLE_VALUE) return true;
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             SetLastError(error);
-            return failed();
+            return failed_on(name.data());
         }
     }
     return false;
@@ -651,7 +675,8 @@ bool replace_target()
     if (moved) temporary_path[0] = L'\0';
     ReleaseSRWLockExclusive(&temporary_lock);
     if (moved) return true;
-    reason = reason_of(error);
+    SetLastError(error);
+    failed_on(move_target.data());
     // A target that another program holds open can't be replaced, and the
     // move says only "denied".  Where this user may delete the target, or
     // may not only because of how another program opened it, that is why.
