@@ -993,15 +993,44 @@ class LeftBehind(ProgramTest):
 
     def setUp(self):
         super().setUp()
+        self.mounted = False
         os.makedirs(self.path("append"))
-        if not shutil.which("chattr") or subprocess.run(
-                ["chattr", "+a", self.path("append")], capture_output=True).returncode != 0:
+        if not shutil.which("chattr"):
+            self.skipTest("chattr is not installed")
+        if not self.append_only(True) and not self.mount_ext4():
             self.skipTest("no append-only directory here (chattr +a needs the superuser and "
-                          "a file system such as ext4)")
-        subprocess.run(["chattr", "-a", self.path("append")], check=True)
+                          "a file system such as ext4, or a loop-mounted one)")
+        self.append_only(False)
+
+    def append_only(self, on):
+        return subprocess.run(["chattr", "+a" if on else "-a", self.path("append")],
+                              capture_output=True).returncode == 0
+
+    def mount_ext4(self):
+        """Where the test directory's file system has no such attribute, a
+        small ext4 image mounted on the directory, as the superuser."""
+        if os.geteuid() != 0 or not shutil.which("mkfs.ext4") or not shutil.which("mount"):
+            return False
+        image = os.path.join(self.dir, "..", os.path.basename(self.dir) + ".ext4")
+        image = os.path.normpath(image)
+        with open(image, "wb") as f:
+            f.truncate(8 << 20)
+        self.addCleanup(os.unlink, image)
+        made = subprocess.run(["mkfs.ext4", "-q", "-F", image], capture_output=True)
+        if made.returncode != 0 or subprocess.run(
+                ["mount", "-o", "loop", image, self.path("append")],
+                capture_output=True).returncode != 0:
+            return False
+        self.mounted = True
+        shutil.rmtree(self.path("append/lost+found"), ignore_errors=True)
+        os.chmod(self.path("append"), 0o777)
+        return self.append_only(True)
 
     def tearDown(self):
-        subprocess.run(["chattr", "-a", self.path("append")], capture_output=True)
+        if getattr(self, "mounted", False) or os.path.isdir(self.path("append")):
+            self.append_only(False)
+        if getattr(self, "mounted", False):
+            subprocess.run(["umount", self.path("append")], capture_output=True)
         super().tearDown()
 
     def test_the_temporary_file_left_in_an_append_only_directory_is_named(self):
