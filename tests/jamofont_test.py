@@ -728,9 +728,9 @@ def strace_or_skip(test):
         test.skipTest("strace is not installed")
 
 
-class StandardOutput(ProgramTest):
-    """-o - writes the bytes to standard output; a link to an open
-    descriptor is refused, and what it leads to is never replaced."""
+class StandardOutputBytes(ProgramTest):
+    """-o - writes to standard output the very bytes a file would hold."""
+    hosts = ("posix", "win32")
 
     def test_dash_writes_the_result_to_standard_output_as_a_file_would_hold_it(self):
         compact = ref.distinct_font(20)
@@ -749,6 +749,11 @@ class StandardOutput(ProgramTest):
                 self.assertEqual(result.out, self.get(name))
                 os.unlink(self.path(name))
                 self.assertEqual(self.listing(), {"F.hfn"})
+
+
+class StandardOutput(ProgramTest):
+    """-o - writes the bytes to standard output; a link to an open
+    descriptor is refused, and what it leads to is never replaced."""
 
     def test_dash_into_a_pipe_feeds_the_program_that_reads_it(self):
         if "bdftopcf" in OPTIONS.without:
