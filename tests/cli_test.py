@@ -8,6 +8,7 @@ and both separators, the runtime's expansion of file-name patterns).
 """
 import argparse
 import os
+import re
 import resource
 import shutil
 import signal
@@ -736,6 +737,127 @@ class Win32Runtime(ProgramTest):
         self.put("A2.hfn", compact_font())
         self.assertRun(self.run_program("A?.hfn"), 1, err=USAGE)
         self.assertEqual(self.listing(), {"A1.hfn", "A2.hfn"})
+
+
+class Interrupts(ProgramTest):
+    """An interrupt during the write removes the temporary file and ends the
+    run by that signal; strace delivers it at a chosen call."""
+    host = "posix"
+
+    def test_an_interrupt_removes_the_temporary_file_and_ends_the_run_by_its_signal(self):
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        for number in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]:
+            for call in ["writev", "fsync"]:
+                with self.subTest(signal=number.name, call=call):
+                    self.put("FONT.hfn", compact_font(20))
+                    self.put("FONT.fnt", b"old")
+                    done = subprocess.run(
+                        ["strace", "-qq", "-o", os.devnull, "-e",
+                         f"inject={call}:signal={number}:when=1", OPTIONS.program, "FONT"],
+                        cwd=self.dir, capture_output=True, stdin=subprocess.DEVNULL, timeout=120,
+                        # LeakSanitizer can't run under ptrace.
+                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                    self.assertEqual((done.returncode, done.stderr), (-number, b""))
+                    self.assertEqual(self.get("FONT.fnt"), b"old")
+                    self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
+
+
+class TemporaryFiles(ProgramTest):
+    host = "posix"
+
+    def test_stale_files_of_a_run_with_the_same_process_id_are_no_obstacle(self):
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("a process ID of one's choice needs the superuser's unshare")
+        font = compact_font(21)
+        self.put("FONT.hfn", font)
+        # In a new PID namespace the program is process 1, as a killed run was.
+        stale = {f".jamopad-1-{n}.tmp" for n in range(100)}
+        for name in stale:
+            self.put(name, b"left by a killed run", mode=0o600)
+        done = subprocess.run(["unshare", "--pid", "--fork", OPTIONS.program, "FONT"],
+                              cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(self.get("FONT.fnt"), filled_font(font))
+        self.assertEqual(self.listing(), stale | {"FONT.hfn", "FONT.fnt"})
+
+    def test_a_target_that_links_to_a_descriptor_is_refused_and_what_it_leads_to_kept(self):
+        self.put("FONT.hfn", compact_font(22))
+        for link in ["/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"]:
+            with self.subTest(link=link):
+                os.symlink(link, self.path("FONT.fnt"))
+                self.put("log.txt", b"LOG\n")
+                with open(self.path("log.txt"), "ab") as log:
+                    done = subprocess.run([OPTIONS.program, "FONT"], cwd=self.dir, stdout=log,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (1, self.text(fatal("FONT.fnt is not a regular file"))))
+                self.assertEqual(self.get("log.txt"),
+                                 b"LOG\n" + self.text(announce("FONT.hfn", "FONT.fnt")))
+                self.assertEqual(os.readlink(self.path("FONT.fnt")), link)
+                self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt", "log.txt"})
+                os.unlink(self.path("FONT.fnt"))
+
+
+class Win32Paths(ProgramTest):
+    host = "win32"
+
+    def test_every_path_of_max_path_or_more_goes_by_the_long_form(self):
+        # The source, the target and the temporary file beside it: a relative
+        # argument within 259 characters is longer than MAX_PATH in full.
+        directory = "d" * 200 + "/" + "e" * 40
+        argument = directory + "/FONT"
+        full = "Z:" + self.path(argument + ".hfn").replace("/", "\\")
+        self.assertLessEqual(len(argument + ".fnt"), 259)
+        self.assertGreater(len(full), 260)
+        font = compact_font(23)
+        self.put(argument + ".hfn", font)
+        result = self.run_program(argument, environment={"WINEDEBUG": "-all,trace+file"})
+        names = []
+        for line in result.err.decode("utf-8", "replace").splitlines():
+            if ":trace:file:" in line and any(call in line for call in (
+                    "CreateFileW", "GetFileAttributesW", "MoveFileWithProgressW", "DeleteFileW")):
+                names += [n for n in re.findall(r'L"((?:[^"\\]|\\.)*)', line) if "e" * 40 in n]
+        self.assertGreaterEqual(len(names), 5, names)
+        self.assertEqual([n for n in names if not n.startswith("\\\\\\\\?\\\\")], [])
+        self.assertEqual(self.get(argument + ".fnt"), filled_font(font))
+
+    def test_stale_temporary_files_of_reused_process_ids_are_no_obstacle(self):
+        # Wine gives the same few process IDs again and again.
+        font = compact_font(24)
+        self.put("FONT.hfn", font)
+        for pid in range(4, 1024, 4):
+            for n in range(100):
+                with open(self.path(f".jamopad-{pid}-{n}.tmp"), "wb"):
+                    pass
+        stale = self.listing() - {"FONT.hfn"}
+        self.assertConverted(self.run_program("FONT"), "FONT.hfn", "FONT.fnt", "FONT.fnt", font)
+        self.assertEqual(self.listing(), stale | {"FONT.hfn", "FONT.fnt"})
+
+
+class Win32Interrupts(ProgramTest):
+    host = "win32"
+
+    def test_ctrl_c_removes_the_temporary_file_and_ends_the_run_as_ctrl_c_does(self):
+        # As in jamofont's suite: a SIGINT from strace as the data is flushed,
+        # which Wine hands to the console's handlers on a thread of their own,
+        # and the main thread held for two seconds once it has made that thread.
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        wine = shutil.which(OPTIONS.runner[0]) or OPTIONS.runner[0]
+        subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"], check=True)
+        self.put("FONT.hfn", compact_font(25))
+        self.put("FONT.fnt", b"old")
+        done = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync,clone3",
+                               "-e", "inject=fsync:signal=INT:when=1",
+                               "-e", "inject=clone3:delay_exit=2000000:when=1"] +
+                              OPTIONS.runner + [OPTIONS.program, "FONT"], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        # STATUS_CONTROL_C_EXIT, as much of it as a Unix status holds.
+        self.assertEqual(done.returncode, 0xC000013A & 0xFF)
+        self.assertEqual(done.stdout, self.text(announce("FONT.hfn", "FONT.fnt")))
+        self.assertEqual(self.get("FONT.fnt"), b"old")
+        self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
 
 
 def main():

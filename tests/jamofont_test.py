@@ -12,7 +12,9 @@ import fcntl
 import hashlib
 import os
 import pty
+import re
 import resource
+import shlex
 import shutil
 import signal
 import stat
@@ -576,11 +578,10 @@ class Exports(ProgramTest):
                 self.put(output, b"old")
                 self.assertRun(self.run_program("export", source, "-o", output), 0)
                 self.assertEqual(self.get(output), expected)
-        # In place, both ways.
+        # Never in place: the result would replace the font it is made from.
         self.assertRun(self.run_program("export", "out.fnt", "-o", "out.fnt", "--format", "hfn"),
-                       0)
-        self.assertEqual(self.get("out.fnt"), compact)
-        self.assertRun(self.run_program("export", "out.fnt", "-o", "out.fnt"), 0)
+                       1, err="jamofont: out.fnt is out.fnt itself; write the result to another "
+                       "file\n")
         self.assertEqual(self.get("out.fnt"), filled_font(compact))
 
     def test_leading_cells_that_are_not_empty_are_named_and_never_lost_unasked(self):
@@ -688,11 +689,14 @@ class Refusals(ProgramTest):
         os.chmod(self.path("locked"), 0o555)
         kept = {"F.hfn", "locked", "locked/OUT.bdf", "locked/OUT.png"}
         for writer in WRITERS:
-            for out in [output_name(writer, "locked/OUT"), output_name(writer, "locked/NEW"),
-                        output_name(writer, "missing/OUT")]:
+            for out, why in [(output_name(writer, "locked/OUT"), None),
+                             (output_name(writer, "locked/NEW"), None),
+                             (output_name(writer, "missing/OUT"), "the folder missing")]:
                 with self.subTest(command=writer[0], output=out):
-                    self.assertRefused(writer + ["-o", out],
-                                       f"jamofont: can't create a temporary file beside {out}\n",
+                    message = f"can't create a temporary file beside {out}"
+                    if why:
+                        message = f"can't write {out}: {why} does not exist"
+                    self.assertRefused(writer + ["-o", out], f"jamofont: {message}\n",
                                        kept, user="nobody")
 
     def test_a_failed_write_leaves_the_old_output_whole(self):
@@ -885,6 +889,615 @@ class Win32Names(ProgramTest):
         self.assertEqual(result.status, 2)
         self.assertTrue(result.err.startswith(self.text(
             "jamofont: the following arguments were not expected:")))
+
+TEMPORARY_NAME = r"\.jamopad-[0-9]+-[0-9]{20}\.tmp"
+
+# Fails the first COLLISIONS exclusive creations of a temporary file with
+# EEXIST, as if another run or a stale file had the name, and writes every
+# name tried to NAMES_LOG.
+COLLIDING_OPEN = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int collide(const char *path, int flags)
+{
+    static int count;
+    if (!(flags & O_EXCL) || !strstr(path, ".jamopad-")) return 0;
+    FILE *log = fopen(getenv("NAMES_LOG"), "a");
+    if (log) { fprintf(log, "%s\n", path); fclose(log); }
+    return count++ < atoi(getenv("COLLISIONS"));
+}
+
+int open(const char *path, int flags, ...)
+{
+    va_list list; va_start(list, flags); int mode = va_arg(list, int); va_end(list);
+    if (collide(path, flags)) { errno = EEXIST; return -1; }
+    int (*real)(const char *, int, ...) = dlsym(RTLD_NEXT, "open");
+    return real(path, flags, mode);
+}
+int open64(const char *path, int flags, ...)
+{
+    va_list list; va_start(list, flags); int mode = va_arg(list, int); va_end(list);
+    if (collide(path, flags)) { errno = EEXIST; return -1; }
+    int (*real)(const char *, int, ...) = dlsym(RTLD_NEXT, "open64");
+    return real(path, flags, mode);
+}
+"""
+
+
+# LeakSanitizer can't run under ptrace; a sanitized build's leaks are
+# checked by the runs without strace.
+UNDER_STRACE = dict(os.environ,
+                    ASAN_OPTIONS="detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
+
+
+def strace_or_skip(test):
+    if not shutil.which("strace"):
+        test.skipTest("strace is not installed")
+
+
+class StandardOutputBytes(ProgramTest):
+    """-o - writes to standard output the very bytes a file would hold."""
+    hosts = ("posix", "win32")
+
+    def test_dash_writes_the_result_to_standard_output_as_a_file_would_hold_it(self):
+        compact = ref.distinct_font(20)
+        self.put("F.hfn", compact)
+        cases = [(["export", "F.hfn"], ["--format", "bdf"], "F.bdf"),
+                 (["export", "F.hfn"], ["--format", "hex"], "F.hex"),
+                 (["export", "F.hfn"], ["--format", "fnt"], "F.fnt"),
+                 (["export", "F.hfn"], ["--format", "hfn"], "G.hfn"),
+                 (["sheet", "F.hfn"], ["--scale", "1"], "s.png"),
+                 (["text", "F.hfn", "한글"], [], "t.png")]
+        for head, tail, name in cases:
+            with self.subTest(args=head + tail):
+                self.assertRun(self.run_program(*head, "-o", name, *tail), 0)
+                result = self.run_program(*head, "-o", "-", *tail)
+                self.assertEqual((result.status, result.err), (0, b""))
+                self.assertEqual(result.out, self.get(name))
+                os.unlink(self.path(name))
+                self.assertEqual(self.listing(), {"F.hfn"})
+
+
+class StandardOutput(ProgramTest):
+    """-o - writes the bytes to standard output; a link to an open
+    descriptor is refused, and what it leads to is never replaced."""
+
+    def test_dash_into_a_pipe_feeds_the_program_that_reads_it(self):
+        if "bdftopcf" in OPTIONS.without:
+            self.skipTest("bdftopcf is not installed")
+        self.put("F.hfn", ref.distinct_font(21))
+        done = subprocess.run(f"'{OPTIONS.program}' export F.hfn -o - --format bdf | "
+                              "bdftopcf -o F.pcf", shell=True, cwd=self.dir, capture_output=True)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+        self.assertGreater(os.path.getsize(self.path("F.pcf")), 0)
+
+    def test_an_image_or_a_font_is_not_sent_to_a_terminal_but_text_is(self):
+        self.put("F.hfn", ref.distinct_font(22))
+        for args, refused in [(["sheet", "F.hfn", "-o", "-"], True),
+                              (["export", "F.hfn", "-o", "-", "--format", "fnt"], True),
+                              (["export", "F.hfn", "-o", "-", "--format", "hex"], False)]:
+            with self.subTest(args=args):
+                status, out, err = Sheets.run_on_terminal(self, args, {}, columns=80)
+                if refused:
+                    self.assertEqual((status, out, err), (1, b"", (
+                        b"jamofont: standard output is a terminal; with -o - send it to a "
+                        b"file or a pipe\n")))
+                else:
+                    self.assertEqual((status, err), (0, b""))
+                    self.assertTrue(out.startswith(b"0020:"))
+        self.assertEqual(self.listing(), {"F.hfn"})
+
+    def run_shell(self, command):
+        done = subprocess.run(command, shell=True, cwd=self.dir, capture_output=True,
+                              env=dict(os.environ, J=OPTIONS.program), timeout=60)
+        return Result(done.returncode, done.stdout, done.stderr)
+
+    def test_a_descriptor_link_is_refused_and_the_file_behind_it_kept(self):
+        self.put("F.hfn", ref.distinct_font(23))
+        os.symlink("/dev/stdout", self.path("out.hex"))
+        os.symlink("/proc/self/fd/1", self.path("fd.hex"))
+        kept = {"F.hfn", "out.hex", "fd.hex", "log.txt"}
+        for output, redirect in [("/dev/stdout", ">> log.txt"), ("/dev/stderr", "2>> log.txt"),
+                                 ("/dev/fd/1", ">> log.txt"), ("/proc/self/fd/1", ">> log.txt"),
+                                 ("out.hex", ">> log.txt"), ("fd.hex", ">> log.txt"),
+                                 ("/dev/stdout", "| cat >> log.txt"),
+                                 ("/dev/fd/3", "3>> log.txt")]:
+            with self.subTest(output=output, redirect=redirect):
+                self.put("log.txt", b"LOG\n")
+                result = self.run_shell(
+                    f'{{ "$J" export F.hfn -o {output} --format hex; echo $? > status; }} '
+                    f'{redirect}')
+                with open(self.path("status")) as f:
+                    result.status = int(f.read())
+                os.unlink(self.path("status"))
+                message = (f"jamofont: {output} leads to an open file descriptor, not to a "
+                           "file; -o - writes to standard output\n").encode()
+                self.assertEqual(result.status, 1)
+                self.assertIn(message, result.err + self.get("log.txt"))
+                self.assertTrue(self.get("log.txt").startswith(b"LOG\n"))
+                self.assertEqual(self.listing(), kept)
+
+    def test_standard_output_into_the_font_itself_is_refused(self):
+        font = ref.distinct_font(47)
+        self.put("mine.hfn", font)
+        for redirect in [">> mine.hfn", "1<> mine.hfn"]:
+            for args in ["export mine.hfn -o - --format hex", "sheet mine.hfn -o -"]:
+                with self.subTest(redirect=redirect, args=args):
+                    result = self.run_shell(f'"$J" {args} {redirect}')
+                    self.assertEqual((result.status, result.err), (1, (
+                        b"jamofont: standard output is mine.hfn itself; write the result to "
+                        b"another file\n")))
+                    self.assertEqual(self.get("mine.hfn"), font)
+
+    def test_a_deleted_file_behind_standard_output_gets_no_namesake(self):
+        self.put("F.hfn", ref.distinct_font(24))
+        result = self.run_shell('exec > gone.hex; rm gone.hex; '
+                                '"$J" export F.hfn -o /dev/stdout --format hex')
+        self.assertEqual(result.status, 1)
+        self.assertEqual(self.listing(), {"F.hfn"})
+
+
+class TheFontItself(ProgramTest):
+    """A result never takes the place of the font it is made from."""
+    hosts = ("posix", "win32")
+
+    def test_an_output_that_is_the_font_by_any_name_is_refused_before_anything_is_written(self):
+        font = ref.distinct_font(25)
+        self.put("mine.hfn", font)
+        names = ["mine.hfn", "./mine.hfn", os.path.join(self.dir, "mine.hfn")]
+        kept = {"mine.hfn"}
+        if OPTIONS.host == "posix":
+            os.symlink("mine.hfn", self.path("link.png"))
+            os.link(self.path("mine.hfn"), self.path("hard.bdf"))
+            names += ["link.png", "hard.bdf"]
+            kept |= {"link.png", "hard.bdf"}
+        else:
+            names += ["MINE.HFN", ".\\Mine.hfn"]
+        for writer in [["sheet", "mine.hfn"], ["text", "mine.hfn", "한"],
+                       ["export", "mine.hfn", "--format", "bdf"]]:
+            for name in few(names, 5):
+                with self.subTest(command=writer[0], output=name):
+                    self.assertRun(self.run_program(*writer, "-o", name), 1, err=(
+                        f"jamofont: {name} is mine.hfn itself; write the result to another "
+                        "file\n"))
+                    self.assertEqual(self.get("mine.hfn"), font)
+                    self.assertEqual(self.listing(), kept)
+
+    def test_a_copy_of_the_font_is_another_file(self):
+        font = ref.distinct_font(26)
+        self.put("mine.hfn", font)
+        self.put("copy.hfn", font)
+        self.assertRun(self.run_program("export", "mine.hfn", "-o", "copy.hfn"), 0)
+        self.assertEqual(self.get("copy.hfn"), font)
+
+
+class Interrupts(ProgramTest):
+    """An interrupt during the write removes the temporary file and ends the
+    run by that signal.  strace delivers it at a chosen call, so the moment
+    is the same in every run."""
+
+    def interrupted(self, args, call, signal_number, ignored=False):
+        def ignore():
+            if ignored:
+                signal.signal(signal_number, signal.SIG_IGN)
+        done = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e",
+                               f"inject={call}:signal={signal_number}:when=1",
+                               OPTIONS.program] + args, cwd=self.dir, capture_output=True,
+                              stdin=subprocess.DEVNULL, preexec_fn=ignore, timeout=120,
+                              env=UNDER_STRACE)
+        return Result(done.returncode, done.stdout, done.stderr)
+
+    def test_an_interrupt_removes_the_temporary_file_and_ends_the_run_by_its_signal(self):
+        strace_or_skip(self)
+        compact = ref.distinct_font(27)
+        self.put("F.hfn", compact)
+        for number in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]:
+            for writer in WRITERS:
+                # While the data is written, and while it is flushed to disk.
+                for call in ["writev", "fsync"]:
+                    with self.subTest(signal=number.name, command=writer[0], call=call):
+                        self.put("OLD.bdf", b"old")
+                        result = self.interrupted(writer + ["-o", "OLD.bdf", "--format", "bdf"]
+                                                  if writer[0] == "export" else
+                                                  writer + ["-o", "OLD.bdf"], call, number)
+                        self.assertEqual((result.status, result.err), (-number, b""))
+                        self.assertEqual(self.get("OLD.bdf"), b"old")
+                        self.assertEqual(self.listing(), {"F.hfn", "OLD.bdf"})
+
+    def test_an_interrupt_as_the_file_moves_leaves_the_new_file_alone(self):
+        strace_or_skip(self)
+        compact = ref.distinct_font(28)
+        self.put("F.hfn", compact)
+        self.put("F.fnt", b"old")
+        result = self.interrupted(["export", "F.hfn", "-o", "F.fnt"], "rename", signal.SIGTERM)
+        self.assertEqual((result.status, result.err), (-signal.SIGTERM, b""))
+        self.assertEqual(self.get("F.fnt"), filled_font(compact))
+        self.assertEqual(self.listing(), {"F.hfn", "F.fnt"})
+
+    def test_an_interrupt_ignored_from_the_start_stays_ignored(self):
+        strace_or_skip(self)
+        compact = ref.distinct_font(29)
+        self.put("F.hfn", compact)
+        result = self.interrupted(["export", "F.hfn", "-o", "F.fnt"], "fsync", signal.SIGINT,
+                                  ignored=True)
+        self.assertEqual((result.status, result.err), (0, b""))
+        self.assertEqual(self.get("F.fnt"), filled_font(compact))
+
+
+class TemporaryNames(ProgramTest):
+    def traced_names(self, args):
+        done = subprocess.run(["strace", "-qq", "-e", "trace=openat", "-o", self.path("trace"),
+                               OPTIONS.program] + args, cwd=self.dir, capture_output=True,
+                              timeout=120, env=UNDER_STRACE)
+        with open(self.path("trace")) as f:
+            names = re.findall(r'"(?:[^"]*/)?(\.jamopad-[^"]*)", [^)]*O_EXCL', f.read())
+        os.unlink(self.path("trace"))
+        return done.returncode, names
+
+    def test_every_run_draws_a_name_of_its_own(self):
+        strace_or_skip(self)
+        self.put("F.hfn", ref.distinct_font(30))
+        names = []
+        for _ in range(5):
+            status, tried = self.traced_names(["export", "F.hfn", "-o", "F.bdf"])
+            self.assertEqual((status, len(tried)), (0, 1))
+            self.assertRegex(tried[0], TEMPORARY_NAME + r"\Z")
+            names += tried
+        self.assertEqual(len(set(names)), 5)
+        self.assertEqual(self.listing(), {"F.hfn", "F.bdf"})
+
+    def test_stale_files_of_a_run_with_the_same_process_id_are_no_obstacle(self):
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("a process ID of one's choice needs the superuser's unshare")
+        compact = ref.distinct_font(31)
+        self.put("F.hfn", compact)
+        # In a new PID namespace the program is process 1, as a killed run was.
+        stale = {f".jamopad-1-{n}.tmp" for n in range(100)}
+        for name in stale:
+            self.put(name, b"left by a killed run", mode=0o600)
+        done = subprocess.run(["unshare", "--pid", "--fork", OPTIONS.program, "export", "F.hfn",
+                               "-o", "F.fnt"], cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(self.get("F.fnt"), filled_font(compact))
+        self.assertEqual(self.listing(), stale | {"F.hfn", "F.fnt"})
+
+    def colliding_run(self, collisions):
+        compiler = shutil.which("cc") or shutil.which("gcc")
+        if not compiler:
+            self.skipTest("no C compiler for the library that fakes collisions")
+        library = os.path.join(os.path.dirname(self.dir), f"collide-{os.getpid()}.so")
+        if not os.path.exists(library):
+            done = subprocess.run([compiler, "-shared", "-fPIC", "-o", library, "-x", "c", "-",
+                                   "-ldl"], input=COLLIDING_OPEN.encode(), capture_output=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.addCleanup(os.unlink, library)
+        log = os.path.join(os.path.dirname(self.dir), f"names-{os.getpid()}.log")
+        if os.path.exists(log):
+            os.unlink(log)
+        preload = [library] + os.environ.get("LD_PRELOAD", "").split()
+        result = self.run_program("export", "F.hfn", "-o", "F.fnt", env={
+            "LD_PRELOAD": " ".join(preload), "COLLISIONS": str(collisions), "NAMES_LOG": log,
+            "ASAN_OPTIONS": "verify_asan_link_order=0:" + os.environ.get("ASAN_OPTIONS", "")})
+        with open(log) as f:
+            names = f.read().split()
+        os.unlink(log)
+        return result, names
+
+    def test_a_collision_is_tried_again_under_another_name(self):
+        compact = ref.distinct_font(32)
+        self.put("F.hfn", compact)
+        result, names = self.colliding_run(3)
+        self.assertRun(result, 0)
+        self.assertEqual(len(set(names)), 4, names)
+        self.assertEqual(self.get("F.fnt"), filled_font(compact))
+        self.assertEqual(self.listing(), {"F.hfn", "F.fnt"})
+        # Past a few collisions, something other than chance is at work.
+        self.put("F.fnt", b"old")
+        result, names = self.colliding_run(1000)
+        self.assertRun(result, 1, err="jamofont: can't create a temporary file beside F.fnt\n")
+        self.assertEqual(len(set(names)), 16)
+        self.assertEqual(self.get("F.fnt"), b"old")
+
+
+class LeftBehind(ProgramTest):
+    """Where the temporary file can't be removed (a directory one may add to
+    but not remove from: chattr +a), the message names it."""
+
+    def setUp(self):
+        super().setUp()
+        self.mounted = False
+        os.makedirs(self.path("append"))
+        if not shutil.which("chattr"):
+            self.skipTest("chattr is not installed")
+        if not self.append_only(True) and not self.mount_ext4():
+            self.skipTest("no append-only directory here (chattr +a needs the superuser and "
+                          "a file system such as ext4, or a loop-mounted one)")
+        self.append_only(False)
+
+    def append_only(self, on):
+        return subprocess.run(["chattr", "+a" if on else "-a", self.path("append")],
+                              capture_output=True).returncode == 0
+
+    def mount_ext4(self):
+        """Where the test directory's file system has no such attribute, a
+        small ext4 image mounted on the directory, as the superuser."""
+        if os.geteuid() != 0 or not shutil.which("mkfs.ext4") or not shutil.which("mount"):
+            return False
+        image = os.path.join(self.dir, "..", os.path.basename(self.dir) + ".ext4")
+        image = os.path.normpath(image)
+        with open(image, "wb") as f:
+            f.truncate(8 << 20)
+        self.addCleanup(os.unlink, image)
+        made = subprocess.run(["mkfs.ext4", "-q", "-F", image], capture_output=True)
+        if made.returncode != 0 or subprocess.run(
+                ["mount", "-o", "loop", image, self.path("append")],
+                capture_output=True).returncode != 0:
+            return False
+        self.mounted = True
+        shutil.rmtree(self.path("append/lost+found"), ignore_errors=True)
+        os.chmod(self.path("append"), 0o777)
+        return self.append_only(True)
+
+    def tearDown(self):
+        if getattr(self, "mounted", False) or os.path.isdir(self.path("append")):
+            self.append_only(False)
+        if getattr(self, "mounted", False):
+            subprocess.run(["umount", self.path("append")], capture_output=True)
+        super().tearDown()
+
+    def test_the_temporary_file_left_in_an_append_only_directory_is_named(self):
+        self.put("F.hfn", ref.distinct_font(33))
+        self.put("append/OLD.bdf", b"old")
+        subprocess.run(["chattr", "+a", self.path("append")], check=True)
+        for output in ["append/OLD.bdf", "append/NEW.bdf"]:
+            with self.subTest(output=output):
+                before = self.listing()
+                result = self.run_program("export", "F.hfn", "-o", output)
+                self.assertEqual(result.status, 1)
+                left = sorted(self.listing() - before)
+                self.assertEqual(len(left), 1, left)
+                self.assertRegex(left[0], r"\Aappend/" + TEMPORARY_NAME + r"\Z")
+                self.assertEqual(result.err, (
+                    f"jamofont: can't replace {output}; the temporary file {left[0]} is left "
+                    "behind and could not be removed\n").encode())
+                self.assertEqual(self.get("append/OLD.bdf"), b"old")
+
+
+class Reasons(ProgramTest):
+    """A refusal says why, where the reason is one the user can act on."""
+
+    def test_a_font_or_an_output_that_cannot_be_reached_is_refused_with_the_reason(self):
+        self.put("F.hfn", ref.distinct_font(34))
+        self.put("file", b"a file")
+        os.makedirs(self.path("folder.hfn"))
+        os.symlink("loop.hfn", self.path("loop.hfn"))
+        os.symlink("loop.png", self.path("loop.png"))
+        long_name = "n" * 300
+        kept = {"F.hfn", "file", "folder.hfn", "loop.hfn", "loop.png"}
+        cases = [
+            (["sheet", "folder.hfn"], "folder.hfn: is a directory, not a font"),
+            (["export", "folder.hfn", "-o", "x.bdf"], "folder.hfn: is a directory, not a font"),
+            (["text", "loop.hfn", "가"],
+             "loop.hfn: can't open it: too many levels of symbolic links"),
+            (["sheet", long_name + ".hfn"],
+             long_name + ".hfn: can't open it: the name is too long"),
+            (["sheet", "file/F.hfn"],
+             "file/F.hfn: can't open it: a part of its path is not a folder"),
+            (["sheet", "F.hfn", "-o", "missing/deeper/x.png"],
+             "can't write missing/deeper/x.png: the folder missing/deeper does not exist"),
+            (["sheet", "F.hfn", "-o", "loop.png"],
+             "can't write loop.png: too many levels of symbolic links"),
+            (["sheet", "F.hfn", "-o", long_name + ".png"],
+             f"can't write {long_name}.png: the name is too long"),
+            (["export", "F.hfn", "-o", "file/x.bdf"],
+             "can't write file/x.bdf: a part of its path is not a folder"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=[a[:20] for a in args]):
+                self.assertRun(self.run_program(*args), 1, err=f"jamofont: {message}\n")
+                self.assertEqual(self.listing(), kept)
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def traced_names(trace, marker):
+    """The names handed to the file calls, in Wine's trace+file, that hold `marker`."""
+    calls = ("CreateFileW", "GetFileAttributesW", "MoveFileWithProgressW", "DeleteFileW",
+             "FindFirstFileExW")
+    names = []
+    for line in trace.splitlines():
+        if ":trace:file:" in line and any(call + " " in line or call + " (" in line
+                                          for call in calls):
+            names += [n for n in re.findall(r'L"((?:[^"\\]|\\.)*)', line) if marker in n]
+    return names
+
+
+class Win32Host(ProgramTest):
+    """What only the Windows host does, seen under Wine."""
+    hosts = ("win32",)
+
+    def wine_tool(self, name):
+        return os.path.join(os.path.dirname(shutil.which(OPTIONS.runner[0]) or
+                                            OPTIONS.runner[0]), name)
+
+    def in_console(self, command, env=None):
+        """Runs a Wine command line on a console of its own (a pseudo-terminal
+        through script), and gives what the console showed."""
+        if not shutil.which("script"):
+            self.skipTest("script (util-linux) is not installed")
+        line = " ".join(shlex.quote(word) for word in OPTIONS.runner + command)
+        done = subprocess.run(["script", "-qec", line, "/dev/null"], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300,
+                              env=dict(os.environ, **(env or {})))
+        return done.returncode, done.stdout
+
+    def test_redirected_output_is_utf8_whatever_the_consoles_code_page(self):
+        compact = ref.distinct_font(40)
+        self.put("F.hfn", compact)
+        program = windows_path(OPTIONS.program)
+        self.in_console(["cmd", "/c", f"chcp 949 >nul & {program} text F.hfn 한A --color never "
+                         f"> E.out 2> E.err & {program} sheet 없는.hfn 2> N.err"])
+        piped = self.run_program("text", "F.hfn", "한A")
+        self.assertEqual(self.get("E.out"), piped.out)
+        self.assertEqual(ref.picture_from_terminal(self.get("E.out").decode("utf-8")),
+                         text_picture(ref.Font(compact), ["한A"], 80))
+        self.assertEqual(self.get("E.err"), self.text(
+            warning("no glyph for U+0041 'A'; drawn as an empty cell")))
+        self.assertEqual(self.get("N.err"), self.text("jamofont: 없는.hfn: can't open it\n"))
+
+    def test_the_console_gets_back_the_mode_the_program_found(self):
+        self.put("F.hfn", ref.distinct_font(41))
+        for colour in ["never", "always", "auto"]:
+            with self.subTest(colour=colour):
+                _, shown = self.in_console(
+                    [OPTIONS.program, "text", "F.hfn", "한", "--color", colour],
+                    env={"WINEDEBUG": "-all,+relay"})
+                modes = re.findall(r"KERNEL32\.SetConsoleMode\(([0-9a-f]+),([0-9a-f]+)\)",
+                                   shown.decode("utf-8", "replace"))
+                self.assertTrue(modes, "the console's mode was never set")
+                handle, first = modes[0]
+                last = [mode for h, mode in modes if h == handle][-1]
+                # Each write puts the VT bit on for its length, then the mode back.
+                self.assertEqual(int(last, 16), int(first, 16) & ~0x4, modes)
+
+    def test_an_output_name_with_trailing_dots_or_spaces_is_told_by_what_windows_makes_of_it(self):
+        compact = ref.distinct_font(42)
+        self.put("F.hfn", compact)
+        for output, made in [("x.bdf.", "x.bdf"), ("y.bdf ", "y.bdf"), ("z.hex. .", "z.hex"),
+                             ("w.fnt...", "w.fnt")]:
+            with self.subTest(output=output):
+                self.assertRun(self.run_program("export", "F.hfn", "-o", output), 0)
+                self.assertEqual(self.listing(), {"F.hfn", made})
+                data = self.get(made)
+                if made.endswith(".fnt"):
+                    self.assertEqual(data, filled_font(compact))
+                else:
+                    self.assertTrue(data.startswith(b"STARTFONT" if made.endswith(".bdf")
+                                                    else b"0020:"))
+                os.unlink(self.path(made))
+
+    def test_a_refusal_says_why_as_on_posix(self):
+        self.put("F.hfn", ref.distinct_font(48))
+        os.makedirs(self.path("folder.hfn"))
+        long_name = "n" * 300
+        for args, message in [
+                (["sheet", "folder.hfn"], "folder.hfn: is a directory, not a font"),
+                (["sheet", long_name + ".hfn"],
+                 long_name + ".hfn: can't open it: the name is too long"),
+                (["sheet", "F.hfn", "-o", "missing\\x.png"],
+                 "can't write missing\\x.png: the folder missing does not exist"),
+                (["export", "F.hfn", "-o", long_name + ".bdf"],
+                 f"can't write {long_name}.bdf: the name is too long"),
+                (["export", "F.hfn", "-o", long_name + "/x.bdf"],
+                 f"can't write {long_name}/x.bdf: the name is too long")]:
+            with self.subTest(args=[a[:20] for a in args]):
+                self.assertRun(self.run_program(*args), 1, err=f"jamofont: {message}\n")
+                self.assertEqual(self.listing(), {"F.hfn", "folder.hfn"})
+
+    def test_a_file_another_program_holds_open_is_said_to_be_in_use(self):
+        self.put("F.hfn", ref.distinct_font(43))
+        self.put("OUT.bdf", b"old")
+        program = windows_path(OPTIONS.program)
+        # cmd holds the file its output is appended to open while the program runs.
+        for command, held, message in [
+                (f"{program} export F.hfn -o OUT.bdf 2> err.txt >> OUT.bdf", "OUT.bdf",
+                 "can't replace OUT.bdf: it is in use by another program"),
+                (f"{program} sheet F.hfn 2> err.txt >> F.hfn", "F.hfn",
+                 "F.hfn: can't open it: it is in use by another program")]:
+            with self.subTest(held=held):
+                before = self.get(held)
+                subprocess.run(OPTIONS.runner + ["cmd", "/c", command], cwd=self.dir,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                self.assertEqual(self.get("err.txt"), self.text(f"jamofont: {message}\n"))
+                self.assertEqual(self.get(held), before)
+                self.assertEqual(self.listing(), {"F.hfn", "OUT.bdf", "err.txt"})
+
+    def test_paths_of_max_path_or_more_reach_the_system_in_their_long_form(self):
+        # Wine takes any length, so the names handed over are what is checked.
+        compact = ref.distinct_font(44)
+        folder = "f" * 120 + "/" + "g" * 120
+        self.put(folder + "/F.hfn", compact)
+        self.assertGreater(len(windows_path(self.path(folder + "/F.hfn"))), 260)
+        for args in [["export", folder + "/F.hfn", "-o", folder + "/OUT.bdf"],
+                     ["sheet", folder + "/F.hfn", "-o", folder + "/OUT.png"]]:
+            with self.subTest(command=args[0]):
+                result = self.run_program(*args, env={"WINEDEBUG": "-all,trace+file"})
+                self.assertEqual(result.status, 0)
+                names = traced_names(result.err.decode("utf-8", "replace"), "g" * 120)
+                self.assertGreaterEqual(len(names), 4, names)
+                plain = [n for n in names if not n.startswith("\\\\\\\\?\\\\")]
+                self.assertEqual(plain, [])
+        self.assertEqual(len(self.listing()), 5)
+
+    def test_both_programs_carry_a_manifest_that_takes_long_paths(self):
+        programs = [OPTIONS.program] + ([OPTIONS.jamopad] if OPTIONS.jamopad else [])
+        for program in programs:
+            with self.subTest(program=os.path.basename(program)):
+                headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", program],
+                                         capture_output=True, text=True, check=True).stdout
+                # Resource type 24 (RT_MANIFEST), ID 1: the one the loader reads.
+                self.assertRegex(headers, r"Entry: ID: 0x000018, .*\n.*\n.*Entry: ID: 0x000001,")
+                dump = subprocess.run(["i686-w64-mingw32-objdump", "-s", "-j", ".rsrc", program],
+                                      capture_output=True, text=True, check=True).stdout
+                # " ADDRESS WORD WORD WORD WORD  TEXT": the words, as bytes.
+                data = bytes.fromhex("".join("".join(line.strip().split("  ")[0].split()[1:])
+                                             for line in dump.splitlines()
+                                             if re.match(r" [0-9a-f]+ ", line)))
+                self.assertRegex(data, rb"<(\w+:)?longPathAware>true</")
+
+    def test_stale_temporary_files_of_reused_process_ids_are_no_obstacle(self):
+        # Wine gives the same few process IDs again and again.
+        compact = ref.distinct_font(45)
+        self.put("F.hfn", compact)
+        for pid in range(4, 1024, 4):
+            for n in range(100):
+                with open(self.path(f".jamopad-{pid}-{n}.tmp"), "wb"):
+                    pass
+        stale = self.listing() - {"F.hfn"}
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "F.fnt"), 0)
+        self.assertEqual(self.get("F.fnt"), filled_font(compact))
+        self.assertEqual(self.listing(), stale | {"F.hfn", "F.fnt"})
+
+    def test_ctrl_c_removes_the_temporary_file_and_ends_the_run_as_ctrl_c_does(self):
+        # The interrupt comes as the data is flushed: strace gives the main
+        # thread a SIGINT, which Wine hands to the console's handlers on a
+        # thread of its own, and holds the main thread for two seconds once
+        # it has made that thread, so that the handler comes before the move.
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        compact = ref.distinct_font(46)
+        self.put("F.hfn", compact)
+        # Already running, so that strace sees the program alone.
+        subprocess.run([self.wine_tool("wineserver"), "-p10"], check=True)
+        for output, old in [("OUT.fnt", b"old"), ("NEW.fnt", None)]:
+            with self.subTest(output=output):
+                if old is not None:
+                    self.put(output, old)
+                before = self.listing()
+                done = subprocess.run(["strace", "-qq", "-o", os.devnull,
+                                       "-e", "trace=fsync,clone3",
+                                       "-e", "inject=fsync:signal=INT:when=1",
+                                       "-e", "inject=clone3:delay_exit=2000000:when=1"] +
+                                      OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o",
+                                                        output],
+                                      cwd=self.dir, stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=300)
+                err = b"".join(line for line in done.stderr.splitlines(keepends=True)
+                               if not line.startswith(b"strace: "))
+                # STATUS_CONTROL_C_EXIT, as much of it as a Unix status holds.
+                self.assertEqual((done.returncode, err), (0xC000013A & 0xFF, b""))
+                self.assertEqual(self.listing(), before)
+                if old is not None:
+                    self.assertEqual(self.get(output), old)
 
 
 def main():

@@ -54,8 +54,48 @@ struct Terminal {
 };
 Terminal standard_output_terminal();
 
+// Raw bytes to standard output, as a file or pipe takes them: no line ends
+// or code pages are changed.  False when not all of them could be written.
+bool write_standard_output_bytes(std::span<const std::byte> bytes);
+
 // Ends the process at once; open files are released.
 [[noreturn]] void exit_process(int status);
+
+// Why the last call that failed here failed, where the user can act on the
+// reason; `unknown` for the rest (an I/O error, say).
+enum class Reason {
+    unknown,
+    not_found,        // the file, or the folder that is to hold it, does not exist
+    not_a_folder,     // a part of the path is a file, not a folder
+    is_directory,     // a folder where a file is wanted
+    link_loop,        // too many levels of symbolic links
+    name_too_long,    // for the file system, or for the host's paths
+    in_use,           // another program holds the file open (Windows)
+    descriptor_link,  // an open descriptor, not a file (/dev/stdout, /proc/PID/fd/N)
+};
+Reason last_reason();
+
+// The name as the system reads it for the file it opens: on Windows the
+// last part loses its trailing dots and spaces ("x.bdf. " is "x.bdf"); on
+// POSIX it is as given.
+std::string_view name_as_read(std::string_view path);
+// The folder part of a path, without the separator that ends it; empty
+// when there is none.
+std::string_view folder_of(std::string_view path);
+
+// What tells one file from every other on the machine, whatever the names
+// and links that lead to it: device and inode on POSIX, the volume's serial
+// number and the file index on Windows.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file_high = 0;
+    std::uint64_t file_low = 0;
+    bool is_directory = false;
+};
+inline bool same_file(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.volume == b.volume && a.file_high == b.file_high && a.file_low == b.file_low;
+}
 
 // The source font.
 bool open_for_reading(const char* path, FileHandle& file);
@@ -64,6 +104,10 @@ bool file_length(FileHandle file, std::uint64_t& length);  // leaves the read po
 // on reaching the end of the file first.
 bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces);
 bool close_file(FileHandle file);
+bool identify_file(FileHandle file, FileIdentity& identity);
+// The identity of the file standard output writes to; false where it is
+// none that has one (a closed stream; on Windows a pipe or a console).
+bool identify_standard_output(FileIdentity& identity);
 
 // The target is never written in place.  The result goes to a temporary
 // file beside it, is flushed to disk, and then takes the target's place in
@@ -77,15 +121,27 @@ enum class TargetState {
 };
 
 // Looks at the target, following symbolic links to the file they name:
-// that file receives the result and the links stay as they are.
+// that file receives the result and the links stay as they are.  A link to
+// what a process has open (/dev/stdout, /proc/PID/fd/N) is not_regular,
+// with the reason descriptor_link: the file behind a descriptor is never
+// replaced.
 TargetState examine_target(const char* path);
+// Once examine_target has found the target: the identity of the file that
+// receives the result; false where there is none yet.
+bool target_identity(FileIdentity& identity);
 // The file that receives the result, once examine_target has followed the
 // links: the target itself where there is none.  UTF-8.
 std::string_view receiving_file();
 
 // Creates the temporary file beside the file that receives the result:
 // private while it is written when it replaces a target, with ordinary
-// permissions for a new one.
+// permissions for a new one.  Its name holds a random part and it is
+// created exclusively, with a new name after a collision, so that no other
+// run and no stale file can stand in its way.
+//
+// Until it is moved or removed, an interrupt (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT; Ctrl+C, Ctrl+Break and closing the console on Windows) removes it
+// and then ends the process the way that interrupt ends it.
 bool create_temporary();
 bool write_temporary(std::span<const std::span<const std::byte>> pieces);
 // Gives the temporary file what the replaced target had (owner and group
@@ -100,6 +156,9 @@ bool replace_target();
 // lost with the power.
 bool sync_target_directory();
 // Removes the temporary file after a failure; safe to call at any point.
-void discard_temporary();
+// False when it could not be removed: left_behind() then names it.
+bool discard_temporary();
+// The temporary file that a failure left behind (UTF-8); empty when none.
+std::string_view left_behind();
 
 }  // namespace host

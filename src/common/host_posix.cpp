@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +21,36 @@
 
 namespace host {
 namespace {
+
+// What /proc is mounted as (PROC_SUPER_MAGIC): its links lead to what a
+// process has open, not to a file's name.
+constexpr long proc_file_system = 0x9fa0;
+
+// The signals that end a run from outside and that the temporary file must
+// not outlive.  SIGKILL can't be caught: a temporary file is then left.
+constexpr std::array<int, 4> interrupts{SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+Reason reason = Reason::unknown;
+
+Reason reason_of(int error)
+{
+    switch (error) {
+    case ENOENT: return Reason::not_found;
+    case ENOTDIR: return Reason::not_a_folder;
+    case EISDIR: return Reason::is_directory;
+    case ELOOP: return Reason::link_loop;
+    case ENAMETOOLONG: return Reason::name_too_long;
+    case ETXTBSY: return Reason::in_use;
+    default: return Reason::unknown;
+    }
+}
+
+// False, with the reason errno gives.
+bool failed()
+{
+    reason = reason_of(errno);
+    return false;
+}
 
 // The most pieces one gathered read or write takes.
 constexpr int max_pieces = 64;
@@ -113,6 +145,70 @@ struct stat target_status;
 
 std::array<char, PATH_MAX> temporary_path;  // empty when there is none
 int temporary_fd = -1;
+// Whether temporary_path names a file of this run's that an interrupt must
+// remove; set and cleared only while the interrupts are held off, or where
+// a late removal can only miss.
+volatile sig_atomic_t temporary_armed = 0;
+std::array<char, PATH_MAX> leftover_path;  // empty when none
+
+// Only what is async-signal-safe: the path was made before the file was.
+extern "C" void remove_temporary_and_end(int signal_number)
+{
+    if (temporary_armed) unlink(temporary_path.data());
+    // SA_RESETHAND has made the action the default one: once this handler
+    // returns, the signal, still pending, ends the process as it would have.
+    raise(signal_number);
+}
+
+// Holds the interrupts off, and lets them in again as they were before.
+bool hold_interrupts(sigset_t& previous)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : interrupts) sigaddset(&held, signal_number);
+    return sigprocmask(SIG_BLOCK, &held, &previous) == 0;
+}
+
+bool release_interrupts(const sigset_t& previous)
+{
+    return sigprocmask(SIG_SETMASK, &previous, nullptr) == 0;
+}
+
+// A random number for a temporary file's name, from the kernel's generator
+// (getrandom, or /dev/urandom on a kernel without it).
+bool random_number(std::uint64_t& number)
+{
+    for (;;) {
+        const ssize_t got = getrandom(&number, sizeof number, 0);
+        if (got == static_cast<ssize_t>(sizeof number)) return true;
+        if (got >= 0 || errno == EINTR) continue;
+        if (errno != ENOSYS) return false;
+        break;
+    }
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::array<std::span<std::byte>, 1> bytes{
+        std::span(reinterpret_cast<std::byte*>(&number), sizeof number)};
+    const bool read_all = transfer_all(fd, std::span<const std::span<std::byte>>(bytes), readv);
+    const bool closed = close(fd) == 0;
+    return read_all && closed;
+}
+
+// Whether the link `link` lies on /proc, where a link leads to what a
+// process has open (a pipe, a deleted file, a file opened for appending)
+// rather than to a name that may be replaced.
+bool is_descriptor_link(const char* link, std::size_t directory, bool& descriptor)
+{
+    std::array<char, PATH_MAX> folder;
+    std::size_t length = 0;
+    if (!append(folder, length,
+                directory == 0 ? std::string_view(".") : std::string_view(link, directory)))
+        return false;
+    struct statfs file_system;
+    if (statfs(folder.data(), &file_system) != 0) return failed();
+    descriptor = file_system.f_type == proc_file_system;
+    return true;
+}
 
 std::array<char, max_attribute_size> attribute_names;
 std::array<char, max_attribute_size> attribute_value;
@@ -186,6 +282,19 @@ void start_process(int&, char**&, ArgumentPatterns)
     // A reader that has gone away fails the write instead of ending the run:
     // standard output only informs, and the work goes on.
     signal(SIGPIPE, SIG_IGN);
+    // The interrupts remove the temporary file, then end the process as they
+    // would have; one ignored from the start (a background job's SIGINT)
+    // stays ignored.  One at a time: each holds the others off.
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_end;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : interrupts) sigaddset(&action.sa_mask, signal_number);
+    for (const int signal_number : interrupts) {
+        struct sigaction before {};
+        if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal_number, &action, nullptr);
+    }
 }
 
 bool arguments_are_unicode() { return true; }  // names are bytes here, whatever they hold
@@ -208,7 +317,24 @@ Terminal standard_output_terminal()
     return terminal;
 }
 
+bool write_standard_output_bytes(std::span<const std::byte> bytes)
+{
+    return write_text(STDOUT_FILENO,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 void exit_process(int status) { std::exit(status); }
+
+Reason last_reason() { return reason; }
+
+std::string_view name_as_read(std::string_view path) { return path; }
+
+std::string_view folder_of(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
 
 bool open_for_reading(const char* path, FileHandle& file)
 {
@@ -216,7 +342,7 @@ bool open_for_reading(const char* path, FileHandle& file)
     // a regular file reads the same either way.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     file = fd;
-    return fd >= 0;
+    return fd >= 0 || failed();
 }
 
 bool file_length(FileHandle file, std::uint64_t& length)
@@ -234,67 +360,146 @@ bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 
 bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }
 
+bool identify_standard_output(FileIdentity& identity)
+{
+    return identify_file(STDOUT_FILENO, identity);
+}
+
+bool identify_file(FileHandle file, FileIdentity& identity)
+{
+    struct stat status;
+    if (fstat(static_cast<int>(file), &status) != 0) return failed();
+    identity = {static_cast<std::uint64_t>(status.st_dev), 0,
+                static_cast<std::uint64_t>(status.st_ino), S_ISDIR(status.st_mode)};
+    return true;
+}
+
+namespace {
+// Unreachable, for the reason errno gives.
+TargetState unreachable()
+{
+    failed();
+    return TargetState::unreachable;
+}
+}  // namespace
+
 TargetState examine_target(const char* path)
 {
+    reason = Reason::unknown;
+    target_exists = false;
     std::size_t length = 0;
-    if (!append(resolved_target, length, path)) return TargetState::unreachable;
+    if (!append(resolved_target, length, path)) {
+        reason = Reason::name_too_long;
+        return TargetState::unreachable;
+    }
     for (int hops = 0;; ++hops) {
         std::array<char, PATH_MAX> link;
         const ssize_t link_length = readlink(resolved_target.data(), link.data(), link.size());
         if (link_length < 0 && (errno == EINVAL || errno == ENOENT)) break;  // not a link
-        if (link_length < 0 || static_cast<std::size_t>(link_length) == link.size() ||
-            hops == max_link_hops)
+        if (link_length < 0) return unreachable();
+        if (static_cast<std::size_t>(link_length) == link.size()) {
+            reason = Reason::name_too_long;
             return TargetState::unreachable;
+        }
+        if (hops == max_link_hops) {
+            reason = Reason::link_loop;
+            return TargetState::unreachable;
+        }
+        const std::size_t directory = directory_length(resolved_target.data());
+        bool descriptor = false;
+        if (!is_descriptor_link(resolved_target.data(), directory, descriptor))
+            return TargetState::unreachable;
+        if (descriptor) {
+            reason = Reason::descriptor_link;
+            return TargetState::not_regular;
+        }
         // A relative link is relative to the directory that holds it.
-        length = link[0] == '/' ? 0 : directory_length(resolved_target.data());
+        length = link[0] == '/' ? 0 : directory;
         if (!append(resolved_target, length,
-                    std::string_view(link.data(), static_cast<std::size_t>(link_length))))
+                    std::string_view(link.data(), static_cast<std::size_t>(link_length)))) {
+            reason = Reason::name_too_long;
             return TargetState::unreachable;
+        }
     }
 
     if (stat(resolved_target.data(), &target_status) != 0)
-        return errno == ENOENT ? TargetState::replaceable : TargetState::unreachable;
+        return errno == ENOENT ? TargetState::replaceable
+                               : unreachable();
     target_exists = true;
     if (!S_ISREG(target_status.st_mode)) return TargetState::not_regular;
     // Write access for nobody is a mark the user set, and holds for the
     // superuser too, whom access() lets through.
     if ((target_status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return TargetState::read_only;
     if (access(resolved_target.data(), W_OK) != 0)
-        return errno == EACCES || errno == EROFS || errno == EPERM ? TargetState::read_only
-                                                                   : TargetState::unreachable;
+        return errno == EACCES || errno == EROFS || errno == EPERM
+                   ? TargetState::read_only
+                   : unreachable();
     return TargetState::replaceable;
+}
+
+bool target_identity(FileIdentity& identity)
+{
+    if (!target_exists) return false;
+    identity = {static_cast<std::uint64_t>(target_status.st_dev), 0,
+                static_cast<std::uint64_t>(target_status.st_ino),
+                S_ISDIR(target_status.st_mode)};
+    return true;
 }
 
 std::string_view receiving_file() { return resolved_target.data(); }
 
 bool create_temporary()
 {
+    reason = Reason::unknown;
+    leftover_path[0] = '\0';
     const std::size_t directory = directory_length(resolved_target.data());
     const unsigned long pid = static_cast<unsigned long>(getpid());
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    // A collision with another run or a stale file is as good as impossible
+    // with 64 random bits, but a few more tries cost nothing.
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        std::uint64_t random = 0;
+        if (!random_number(random)) return false;
+        // Twenty digits, so that every name is as long as the next.
+        std::array<char, 21> digits;
+        for (std::size_t i = digits.size() - 1; i-- > 0; random /= 10)
+            digits[i] = static_cast<char>('0' + random % 10);
         std::size_t length = 0;
         if (!append(temporary_path, length,
                     std::string_view(resolved_target.data(), directory)) ||
-            !append(temporary_path, length, ".jamopad-"))
+            !append(temporary_path, length, ".jamopad-")) {
+            reason = Reason::name_too_long;
             break;
+        }
         append_number(temporary_path, length, pid);
-        if (!append(temporary_path, length, "-")) break;
-        append_number(temporary_path, length, attempt);
-        if (!append(temporary_path, length, ".tmp")) break;
+        if (!append(temporary_path, length, "-") ||
+            !append(temporary_path, length, std::string_view(digits.data(), 20)) ||
+            !append(temporary_path, length, ".tmp")) {
+            reason = Reason::name_too_long;
+            break;
+        }
 
+        // Made and marked for the interrupts in one step, as they see it.
+        sigset_t previous;
+        if (!hold_interrupts(previous)) break;
         // A new target gets ordinary permissions, less the umask; a replaced
         // one gets its own once written, and till then the file is private.
         temporary_fd = open(temporary_path.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             target_exists ? 0600 : 0666);
-        if (temporary_fd >= 0) break;
+        const int error = errno;
+        temporary_armed = temporary_fd >= 0;
+        if (!release_interrupts(previous)) {
+            discard_temporary();
+            return false;
+        }
+        if (temporary_fd >= 0) return true;
         temporary_path[0] = '\0';
-        if (errno != EEXIST) return false;
+        if (error != EEXIST) {
+            errno = error;
+            return failed();
+        }
     }
-    if (temporary_fd < 0) {
-        temporary_path[0] = '\0';
-        return false;
-    }
-    return true;
+    temporary_path[0] = '\0';
+    return false;
 }
 
 bool write_temporary(std::span<const std::span<const std::byte>> pieces)
@@ -313,7 +518,9 @@ bool flush_temporary()
 
 bool replace_target()
 {
-    if (rename(temporary_path.data(), resolved_target.data()) != 0) return false;
+    if (rename(temporary_path.data(), resolved_target.data()) != 0) return failed();
+    // An interrupt before this removes a name that is no longer there.
+    temporary_armed = 0;
     temporary_path[0] = '\0';
     return true;
 }
@@ -332,12 +539,22 @@ bool sync_target_directory()
     return synced && closed;
 }
 
-void discard_temporary()
+bool discard_temporary()
 {
     if (temporary_fd >= 0) close(temporary_fd);
     temporary_fd = -1;
-    if (temporary_path[0] != '\0') unlink(temporary_path.data());
+    bool removed = true;
+    if (temporary_path[0] != '\0' && unlink(temporary_path.data()) != 0 && errno != ENOENT) {
+        removed = false;
+        std::size_t length = 0;
+        append(leftover_path, length, temporary_path.data());
+    }
+    // An interrupt before this removes, at worst, what is already gone.
+    temporary_armed = 0;
     temporary_path[0] = '\0';
+    return removed;
 }
+
+std::string_view left_behind() { return leftover_path.data(); }
 
 }  // namespace host

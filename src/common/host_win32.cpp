@@ -2,7 +2,10 @@
 // API: paths and messages are UTF-8 inside the program and UTF-16 outside.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+#define _CRT_RAND_S  // rand_s, from the system's generator (RtlGenRandom)
 #include <windows.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -39,8 +42,6 @@ using WidePath = std::array<wchar_t, wide_path_size>;
 
 std::array<char, 2 * max_text_size> line_text;     // "\n" made "\r\n"
 std::array<wchar_t, 2 * max_text_size> wide_text;  // no more units than bytes
-// 4 bytes a unit, the most of any code page but UTF-7 (GB18030).
-std::array<char, 4 * 2 * max_text_size> encoded_text;
 
 bool arguments_unicode = true;
 
@@ -54,8 +55,78 @@ DWORD target_attributes = 0;
 WidePath temporary_path;  // empty when there is none
 HANDLE temporary_file = INVALID_HANDLE_VALUE;
 // Where the temporary file moves to: the target as given, or its long form
-// when the temporary file's name needed one.
+// when the temporary file's name or the target's needed one.
 WidePath move_target;
+WidePath system_path;  // a path of MAX_PATH or more as it is handed over
+WidePath temporary_name;  // the next name tried
+std::array<char, 3 * wide_path_size> leftover_path;  // UTF-8; empty when none
+
+Reason reason = Reason::unknown;
+FileIdentity examined_identity;
+
+// The console's interrupts run their handler on a thread of their own: the
+// temporary file is made, moved and removed under this lock, so that the
+// handler sees it whole or not at all.
+SRWLOCK temporary_lock = SRWLOCK_INIT;
+
+// Standard output's console mode as the program found it, while the
+// program has put it in VT mode for a write.
+HANDLE vt_console = INVALID_HANDLE_VALUE;
+DWORD found_console_mode = 0;
+bool console_takes_vt = false;
+
+// The status of a process that Ctrl+C or Ctrl+Break ended (STATUS_CONTROL_C_EXIT).
+constexpr UINT interrupted_status = 0xC000013A;
+
+Reason reason_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return Reason::not_found;
+    case ERROR_DIRECTORY: return Reason::not_a_folder;
+    case ERROR_CANT_RESOLVE_FILENAME: return Reason::link_loop;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW: return Reason::name_too_long;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return Reason::in_use;
+    default: return Reason::unknown;
+    }
+}
+
+// False, with the reason GetLastError gives.
+bool failed()
+{
+    reason = reason_of(GetLastError());
+    return false;
+}
+
+// Whether a part of `path` is longer than the 255 UTF-16 units a file
+// system's names take: the system then says only that the name is invalid,
+// or that it is not found.
+bool has_overlong_part(const wchar_t* path)
+{
+    std::size_t part = 0;
+    for (; *path != L'\0'; ++path) {
+        part = *path == L'\\' || *path == L'/' ? 0 : part + 1;
+        if (part > 255) return true;
+    }
+    return false;
+}
+
+// False, with the reason GetLastError gives for a call on `path`.
+bool failed_on(const wchar_t* path)
+{
+    failed();
+    if (reason != Reason::link_loop && has_overlong_part(path)) reason = Reason::name_too_long;
+    return false;
+}
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    return {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+            information.nFileIndexLow,
+            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
 
 HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
@@ -129,6 +200,15 @@ bool exceeds_max_path(const WidePath& path)
     return length == 0 || length >= MAX_PATH;
 }
 
+// The path to hand to the system: its long form where its full form is of
+// MAX_PATH or more, which the plain calls refuse on Windows before 10 and
+// there too without the registry's consent; else the path as it stands.
+const wchar_t* system_form(const WidePath& path, WidePath& buffer)
+{
+    if (exceeds_max_path(path) && long_form(path, buffer)) return buffer.data();
+    return path.data();
+}
+
 // Whether the system turns `path` into a device path ("\\.\CON") that it
 // was not written as.
 bool names_device(const WidePath& path)
@@ -188,26 +268,68 @@ bool write_console(HANDLE console, const wchar_t* units, std::size_t count)
 }
 
 // A console shows the characters themselves, whatever its code page.  A
-// file or pipe gets the bytes of the console's code page, which is what the
-// commands reading them there expect.  Without a console no code page is
-// shared with the reader (under Wine, a Unix pipe), and UTF-8 loses nothing.
-bool write_piece(HANDLE output, bool console, UINT code_page, std::string_view text)
+// file or pipe gets UTF-8, whatever the console's code page: a code page
+// would turn every character it lacks (the half blocks, Hangul in 437)
+// into "?", and UTF-8 loses nothing.
+bool write_piece(HANDLE output, bool console, std::string_view text)
 {
     std::size_t length = 0;
     for (const char c : text) {
         if (c == '\n') line_text[length++] = '\r';
         line_text[length++] = c;
     }
-    if (!console && code_page == CP_UTF8) return write_all(output, line_text.data(), length);
+    if (!console) return write_all(output, line_text.data(), length);
     const int units = MultiByteToWideChar(CP_UTF8, 0, line_text.data(), static_cast<int>(length),
                                           wide_text.data(), static_cast<int>(wide_text.size()));
     if (units <= 0) return write_all(output, line_text.data(), length);  // better than nothing
-    if (console) return write_console(output, wide_text.data(), static_cast<std::size_t>(units));
-    const int bytes = WideCharToMultiByte(code_page, 0, wide_text.data(), units,
-                                          encoded_text.data(),
-                                          static_cast<int>(encoded_text.size()), nullptr, nullptr);
-    if (bytes > 0) return write_all(output, encoded_text.data(), static_cast<std::size_t>(bytes));
-    return write_all(output, line_text.data(), length);
+    return write_console(output, wide_text.data(), static_cast<std::size_t>(units));
+}
+
+// Puts standard output's console in VT mode for a write, where it takes it,
+// and back in the mode the program found afterwards.
+void enter_vt_mode(HANDLE output, DWORD mode)
+{
+    if (!console_takes_vt || (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return;
+    found_console_mode = mode;
+    if (SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) vt_console = output;
+}
+
+void leave_vt_mode()
+{
+    if (vt_console == INVALID_HANDLE_VALUE) return;
+    SetConsoleMode(vt_console, found_console_mode);
+    vt_console = INVALID_HANDLE_VALUE;
+}
+
+// Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown: the
+// temporary file goes, the console gets its mode back, and the process
+// ends as an interrupt ends it.
+BOOL WINAPI remove_temporary_and_end(DWORD)
+{
+    AcquireSRWLockExclusive(&temporary_lock);
+    // Opened with FILE_SHARE_DELETE: it goes when the process's handle
+    // closes, as the process ends.
+    if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
+    leave_vt_mode();
+    ExitProcess(interrupted_status);
+}
+
+// A random number for a temporary file's name, from the system's generator.
+bool random_number(std::uint64_t& number)
+{
+    unsigned int high = 0, low = 0;
+    if (rand_s(&high) != 0 || rand_s(&low) != 0) return false;
+    number = static_cast<std::uint64_t>(high) << 32 | low;
+    return true;
+}
+
+// The temporary file's name in UTF-8, for the message that it is left.
+void keep_leftover_name()
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, temporary_path.data(), -1,
+                                          leftover_path.data(),
+                                          static_cast<int>(leftover_path.size()), nullptr, nullptr);
+    if (bytes <= 0) leftover_path[0] = '\0';
 }
 
 // Goes out in pieces of at most `max_text_size` bytes, each cut where a
@@ -218,19 +340,17 @@ bool write_text(DWORD which, std::string_view text)
     if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
     DWORD mode;
     const bool console = GetConsoleMode(output, &mode) != 0;
-    UINT code_page = 0;
-    if (!console) {
-        code_page = GetConsoleOutputCP();
-        if (code_page == 0) code_page = CP_UTF8;
-    }
-    while (!text.empty()) {
+    if (console && which == STD_OUTPUT_HANDLE) enter_vt_mode(output, mode);
+    bool written = true;
+    while (written && !text.empty()) {
         std::size_t piece = std::min(text.size(), max_text_size);
         if (piece < text.size())
             while (piece > 1 && (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80) --piece;
-        if (!write_piece(output, console, code_page, text.substr(0, piece))) return false;
+        written = write_piece(output, console, text.substr(0, piece));
         text.remove_prefix(piece);
     }
-    return true;
+    leave_vt_mode();
+    return written;
 }
 
 }  // namespace
@@ -239,6 +359,7 @@ void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
 {
     // A drive without its disk fails the open instead of asking the user.
     SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
 
     // The narrow arguments are in the ANSI code page, which cannot name
     // every file; the wide ones can.
@@ -310,24 +431,70 @@ Terminal standard_output_terminal()
     if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode))
         return terminal;
     terminal.is_terminal = true;
-    terminal.takes_colour =
-        SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    // Asked, and the mode put back at once: the writes take VT mode while
+    // they last (a console left in it would stay so after the program).
+    console_takes_vt = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                       SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 && console_takes_vt)
+        SetConsoleMode(output, mode);
+    terminal.takes_colour = console_takes_vt;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(output, &info))
         terminal.columns = static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
     return terminal;
 }
 
+bool write_standard_output_bytes(std::span<const std::byte> bytes)
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+    return write_all(output, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 void exit_process(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+Reason last_reason() { return reason; }
+
+// Windows drops the trailing dots and spaces of a path's last part.
+std::string_view name_as_read(std::string_view path)
+{
+    std::size_t length = path.size();
+    while (length > 0 && (path[length - 1] == '.' || path[length - 1] == ' ')) --length;
+    // A part of dots alone ("..", ".") names a directory, as it stands.
+    if (length == 0 || path[length - 1] == '\\' || path[length - 1] == '/' ||
+        path[length - 1] == ':')
+        return path;
+    return path.substr(0, length);
+}
+
+std::string_view folder_of(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string_view::npos) return {};
+    return path.substr(0, separator == 0 ? 1 : separator);
+}
 
 bool open_for_reading(const char* path, FileHandle& file)
 {
     file = reinterpret_cast<FileHandle>(INVALID_HANDLE_VALUE);
+    reason = Reason::unknown;
     if (!widen_path(path, source_path)) return false;
-    const HANDLE handle = CreateFileW(source_path.data(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const wchar_t* const name = system_form(source_path, system_path);
+    const HANDLE handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     file = reinterpret_cast<FileHandle>(handle);
-    return handle != INVALID_HANDLE_VALUE;
+    if (handle != INVALID_HANDLE_VALUE) return true;
+    const DWORD error = GetLastError();
+    // A directory can't be opened as a file: the system says only "denied".
+    const DWORD attributes = GetFileAttributesW(name);
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        reason = Reason::is_directory;
+    else {
+        SetLastError(error);
+        failed_on(name);
+    }
+    return false;
 }
 
 bool file_length(FileHandle file, std::uint64_t& length)
@@ -348,35 +515,74 @@ bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 
 bool close_file(FileHandle file) { return CloseHandle(handle_of(file)) != 0; }
 
+bool identify_standard_output(FileIdentity& identity)
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+        GetFileType(output) != FILE_TYPE_DISK)
+        return false;
+    return identify_file(reinterpret_cast<FileHandle>(output), identity);
+}
+
+bool identify_file(FileHandle file, FileIdentity& identity)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle_of(file), &information)) return failed();
+    identity = identity_of(information);
+    return true;
+}
+
 TargetState examine_target(const char* path)
 {
     examined_target = path;
-    if (!widen_path(path, target_path)) return TargetState::unreachable;
+    reason = Reason::unknown;
+    target_exists = false;
+    if (!widen_path(path, target_path)) {
+        reason = Reason::name_too_long;
+        return TargetState::unreachable;
+    }
     // NUL, CON, COM1, ... name devices in every directory and with any
     // extension, and some of them have attributes like a file.
     if (names_device(target_path)) return TargetState::not_regular;
-    target_attributes = GetFileAttributesW(target_path.data());
+    const wchar_t* const name = system_form(target_path, system_path);
+    target_attributes = GetFileAttributesW(name);
     if (target_attributes == INVALID_FILE_ATTRIBUTES) {
         // A missing directory is left for the temporary file to report.
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? TargetState::replaceable
-                   : TargetState::unreachable;
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+            !has_overlong_part(name))
+            return TargetState::replaceable;
+        failed_on(name);
+        return TargetState::unreachable;
     }
     target_exists = true;
     if (target_attributes & FILE_ATTRIBUTE_DIRECTORY) return TargetState::not_regular;
 
     // Whatever else the name leads to that is not a file on a disk.
-    const HANDLE handle = CreateFileW(target_path.data(), 0,
+    const HANDLE handle = CreateFileW(name, 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return TargetState::unreachable;
+    if (handle == INVALID_HANDLE_VALUE) {
+        failed();
+        return TargetState::unreachable;
+    }
     const DWORD type = GetFileType(handle);
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool identified = GetFileInformationByHandle(handle, &information) != 0;
     CloseHandle(handle);
     if (type != FILE_TYPE_DISK) return TargetState::not_regular;
+    if (!identified) return TargetState::unreachable;
+    examined_identity = identity_of(information);
 
     if (target_attributes & FILE_ATTRIBUTE_READONLY) return TargetState::read_only;
     return TargetState::replaceable;
+}
+
+bool target_identity(FileIdentity& identity)
+{
+    if (!target_exists) return false;
+    identity = examined_identity;
+    return true;
 }
 
 // Links are not followed here: the target itself receives the result.
@@ -384,6 +590,8 @@ std::string_view receiving_file() { return examined_target; }
 
 bool create_temporary()
 {
+    reason = Reason::unknown;
+    leftover_path[0] = '\0';
     const std::size_t directory = directory_length(target_path);
     const unsigned long pid = GetCurrentProcessId();
     // A replaced target keeps its hidden and system attributes; archive is
@@ -393,30 +601,52 @@ bool create_temporary()
         const DWORD kept = target_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
         if (kept != 0) attributes = kept;
     }
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    // A collision with another run or a stale file (Wine gives process IDs
+    // again soon) is as good as impossible with 64 random bits, but a few
+    // more tries cost nothing.
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        std::uint64_t random = 0;
+        if (!random_number(random)) return false;
+        // Twenty digits, so that every name is as long as the next.
+        std::array<wchar_t, 20> digits;
+        for (std::size_t i = digits.size(); i-- > 0; random /= 10)
+            digits[i] = static_cast<wchar_t>(L'0' + random % 10);
+        WidePath& name = temporary_name;
         std::size_t length = 0;
-        if (!append(temporary_path, length, target_path.data(), directory) ||
-            !append(temporary_path, length, L".jamopad-") ||
-            !append_number(temporary_path, length, pid) ||
-            !append(temporary_path, length, L"-") ||
-            !append_number(temporary_path, length, attempt) ||
-            !append(temporary_path, length, L".tmp"))
+        if (!append(name, length, target_path.data(), directory) ||
+            !append(name, length, L".jamopad-") || !append_number(name, length, pid) ||
+            !append(name, length, L"-") || !append(name, length, digits.data(), digits.size()) ||
+            !append(name, length, L".tmp")) {
+            reason = Reason::name_too_long;
             break;
+        }
         // Beside a target near MAX_PATH the temporary name is longer than
         // the target's: both then go by their long forms.
         length = 0;
         if (!append(move_target, length, target_path.data())) break;
-        if (exceeds_max_path(temporary_path) &&
-            (!long_form(target_path, move_target) || !long_form(temporary_path, temporary_path)))
+        if ((exceeds_max_path(name) || exceeds_max_path(target_path)) &&
+            (!long_form(target_path, move_target) || !long_form(name, name))) {
+            reason = Reason::name_too_long;
             break;
+        }
 
-        temporary_file = CreateFileW(temporary_path.data(), GENERIC_WRITE, 0, nullptr,
+        // Shared for deletion, so that an interrupt can remove it while it
+        // is open; made and named for the interrupt's handler in one step.
+        AcquireSRWLockExclusive(&temporary_lock);
+        temporary_file = CreateFileW(name.data(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                      CREATE_NEW, attributes, nullptr);
-        if (temporary_file != INVALID_HANDLE_VALUE) return true;
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+        if (temporary_file != INVALID_HANDLE_VALUE) {
+            length = 0;
+            append(temporary_path, length, name.data());
+        }
+        ReleaseSRWLockExclusive(&temporary_lock);
+        if (temporary_file != INVALID_HANDLE_VALUE) return true;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            SetLastError(error);
+            return failed_on(name.data());
+        }
     }
-    temporary_path[0] = L'\0';
     return false;
 }
 
@@ -438,22 +668,52 @@ bool flush_temporary()
 
 bool replace_target()
 {
-    if (!MoveFileExW(temporary_path.data(), move_target.data(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
-    temporary_path[0] = L'\0';
-    return true;
+    AcquireSRWLockExclusive(&temporary_lock);
+    const bool moved = MoveFileExW(temporary_path.data(), move_target.data(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD error = GetLastError();
+    if (moved) temporary_path[0] = L'\0';
+    ReleaseSRWLockExclusive(&temporary_lock);
+    if (moved) return true;
+    SetLastError(error);
+    failed_on(move_target.data());
+    // A target that another program holds open can't be replaced, and the
+    // move says only "denied".  Where this user may delete the target, or
+    // may not only because of how another program opened it, that is why.
+    if (error == ERROR_ACCESS_DENIED) {
+        const HANDLE probe = CreateFileW(move_target.data(), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            reason = Reason::in_use;
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            reason = Reason::in_use;
+        }
+    }
+    return false;
 }
 
 // MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
 bool sync_target_directory() { return true; }
 
-void discard_temporary()
+bool discard_temporary()
 {
     if (temporary_file != INVALID_HANDLE_VALUE) CloseHandle(temporary_file);
     temporary_file = INVALID_HANDLE_VALUE;
-    if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
+    AcquireSRWLockExclusive(&temporary_lock);
+    bool removed = true;
+    if (temporary_path[0] != L'\0' && !DeleteFileW(temporary_path.data()) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+        removed = false;
+        keep_leftover_name();
+    }
     temporary_path[0] = L'\0';
+    ReleaseSRWLockExclusive(&temporary_lock);
+    return removed;
 }
+
+std::string_view left_behind() { return leftover_path.data(); }
 
 }  // namespace host

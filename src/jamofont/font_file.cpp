@@ -38,6 +38,19 @@ const std::byte* bytes_of(const font_layout::CompactFont& glyphs)
     return reinterpret_cast<const std::byte*>(&glyphs);
 }
 
+// Why the font could not be opened, where the user can act on the reason.
+std::string opening_failure(host::Reason reason)
+{
+    switch (reason) {
+    case host::Reason::is_directory: return "is a directory, not a font";
+    case host::Reason::link_loop: return "can't open it: too many levels of symbolic links";
+    case host::Reason::name_too_long: return "can't open it: the name is too long";
+    case host::Reason::not_a_folder: return "can't open it: a part of its path is not a folder";
+    case host::Reason::in_use: return "can't open it: it is in use by another program";
+    default: return "can't open it";
+    }
+}
+
 }  // namespace
 
 std::optional<Font> parse_font(std::span<const std::byte> bytes)
@@ -59,14 +72,23 @@ std::optional<Font> parse_font(std::span<const std::byte> bytes)
     return font;
 }
 
-std::optional<Font> load_font(const std::string& path, std::string& error)
+std::optional<Font> load_font(const std::string& path, std::string& error,
+                              host::FileIdentity* identity)
 {
     const std::string named = "jamofont: " + path + ": ";
     host::FileHandle file;
     if (!host::open_for_reading(path.c_str(), file)) {
-        error = named + "can't open it";
+        error = named + opening_failure(host::last_reason());
         return std::nullopt;
     }
+    host::FileIdentity read_identity;
+    if (!host::identify_file(file, read_identity) || read_identity.is_directory) {
+        const bool directory = read_identity.is_directory;
+        host::close_file(file);
+        error = named + (directory ? "is a directory, not a font" : "can't read it");
+        return std::nullopt;
+    }
+    if (identity != nullptr) *identity = read_identity;
     // The size is known before anything is read, so that a FIFO or a device
     // is refused without being waited on.
     std::uint64_t length = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/font_layout.hpp"
+#include "common/host.hpp"
 
 namespace font_file {
 
@@ -26,8 +27,11 @@ struct Font {
 std::optional<Font> parse_font(std::span<const std::byte> bytes);
 
 // Reads the font at `path`.  On failure, `error` is one line that names the
-// file (and for a wrong size, its size and the two that are accepted).
-std::optional<Font> load_font(const std::string& path, std::string& error);
+// file (and for a wrong size, its size and the two that are accepted; or
+// why it could not be opened, where the reason is one the user can act on).
+// `identity`, where given, receives the identity of the file read.
+std::optional<Font> load_font(const std::string& path, std::string& error,
+                              host::FileIdentity* identity = nullptr);
 
 // The sets (0-15, initial sets first) whose leading cell is not empty.
 std::vector<std::size_t> nonempty_leading_cells(const Font& font);

@@ -129,8 +129,10 @@ LeadingCells leading_cells(const std::string& font, const std::vector<std::size_
 font_file::Font load(const std::string& path)
 {
     std::string error;
-    std::optional<font_file::Font> font = font_file::load_font(path, error);
+    host::FileIdentity identity;
+    std::optional<font_file::Font> font = font_file::load_font(path, error, &identity);
     if (!font) throw Failure{error};
+    output_file::protect_input(identity, path);  // no result replaces its font
     return *font;
 }
 
@@ -145,7 +147,8 @@ void warn_of_leading_cells(const Options& options, const font_file::Font& font)
 void write_file(const std::string& path, std::span<const std::byte> bytes)
 {
     std::string error;
-    if (!output_file::replace_file(path, bytes, error)) throw Failure{error};
+    if (!output_file::write_result(path, output_file::Content::binary, bytes, error))
+        throw Failure{error};
 }
 
 // The width to draw in: the terminal's, else COLUMNS, else 80.
@@ -244,6 +247,7 @@ void run_text(const Options& options)
 // when there is none (a leading dot starts a name, not an extension).
 std::string_view extension_of(std::string_view path)
 {
+    path = host::name_as_read(path);  // "x.bdf." is x.bdf where Windows says so
     const std::size_t separator = path.find_last_of("/\\");
     const std::string_view name =
         separator == std::string_view::npos ? path : path.substr(separator + 1);
@@ -282,8 +286,9 @@ void run_export(const Options& options)
     }
     // In pieces, as they are made: a whole BDF would be 1.9 MB of fresh memory.
     std::string error;
-    if (!output_file::replace_file(
-            options.output,
+    const bool text = format == font_export::Format::bdf || format == font_export::Format::hex;
+    if (!output_file::write_result(
+            options.output, text ? output_file::Content::text : output_file::Content::binary,
             [&](const output_file::PieceSink& write) {
                 return font_export::write_font(font, format, write);
             },

@@ -1,16 +1,37 @@
 #include "jamofont/output_file.hpp"
 
 #include <array>
-
-#include "common/host.hpp"
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace output_file {
 namespace {
+
+std::vector<std::pair<host::FileIdentity, std::string>> inputs;
 
 bool fail(std::string& error, const std::string& message)
 {
     error = "jamofont: " + message;
     return false;
+}
+
+// Where the reason is one the user can act on, "WHAT: why"; else WHAT.
+std::string with_reason(const std::string& what)
+{
+    switch (host::last_reason()) {
+    case host::Reason::link_loop: return what + ": too many levels of symbolic links";
+    case host::Reason::name_too_long: return what + ": the name is too long";
+    case host::Reason::not_a_folder: return what + ": a part of its path is not a folder";
+    case host::Reason::in_use: return what + ": it is in use by another program";
+    case host::Reason::not_found: {
+        // The folder that was to hold the file that receives the result.
+        const std::string_view folder = host::folder_of(host::receiving_file());
+        if (folder.empty()) return what;
+        return what + ": the folder " + std::string(folder) + " does not exist";
+    }
+    default: return what;
+    }
 }
 
 // The temporary file, if any, goes with every failure, the exceptions of
@@ -20,9 +41,52 @@ struct TemporaryFile {
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() { host::discard_temporary(); }
+
+    // A failure once the temporary file exists: it is removed, and named
+    // where it could not be.
+    bool fail(std::string& error, const std::string& message) const
+    {
+        if (host::discard_temporary()) return output_file::fail(error, message);
+        return output_file::fail(error, message + "; the temporary file " +
+                                            std::string(host::left_behind()) +
+                                            " is left behind and could not be removed");
+    }
 };
 
+// The name of the input that `identity` is, if it is one.
+const std::string* input_named(const host::FileIdentity& identity)
+{
+    for (const auto& [input, name] : inputs)
+        if (host::same_file(input, identity)) return &name;
+    return nullptr;
+}
+
+bool to_standard_output(Content content, const Producer& produce, std::string& error)
+{
+    // "> F.hfn" is gone before the run, but "1<> F.hfn" or ">> F.hfn" would
+    // write the result into the font itself.
+    host::FileIdentity output;
+    if (host::identify_standard_output(output))
+        if (const std::string* name = input_named(output))
+            return fail(error, "standard output is " + *name + " itself; write the result to "
+                                                             "another file");
+    // An image or a font would reach the terminal as raw bytes, which may
+    // well hold the terminal's own control sequences.
+    if (content == Content::binary && host::standard_output_terminal().is_terminal)
+        return fail(error, "standard output is a terminal; with -o - send it to a file or a "
+                           "pipe");
+    const bool written = produce([](std::span<const std::byte> piece) {
+        return host::write_standard_output_bytes(piece);
+    });
+    return written || fail(error, "can't write to standard output");
+}
+
 }  // namespace
+
+void protect_input(const host::FileIdentity& identity, const std::string& name)
+{
+    inputs.emplace_back(identity, name);
+}
 
 bool replace_file(const std::string& path, const Producer& produce, std::string& error)
 {
@@ -30,21 +94,37 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
     switch (host::examine_target(path.c_str())) {
     case host::TargetState::replaceable: break;
     case host::TargetState::read_only: return fail(error, path + " is read-only");
-    case host::TargetState::not_regular: return fail(error, path + " is not a regular file");
-    case host::TargetState::unreachable: return fail(error, "can't write " + path);
+    case host::TargetState::not_regular:
+        if (host::last_reason() == host::Reason::descriptor_link)
+            return fail(error, path + " leads to an open file descriptor, not to a file; "
+                                      "-o - writes to standard output");
+        return fail(error, path + " is not a regular file");
+    case host::TargetState::unreachable: return fail(error, with_reason("can't write " + path));
     }
+    // Refused before anything is written: the result would take the place
+    // of the font it is made from.
+    host::FileIdentity target;
+    if (host::target_identity(target))
+        if (const std::string* name = input_named(target))
+            return fail(error, path + " is " + *name + " itself; write the result to another "
+                                                       "file");
     // Beside the file that receives the result, not beside a link to it.
     const TemporaryFile temporary;
-    if (!host::create_temporary())
-        return fail(error, "can't create a temporary file beside " +
-                               std::string(host::receiving_file()));
+    if (!host::create_temporary()) {
+        const host::Reason reason = host::last_reason();
+        if (reason == host::Reason::unknown)
+            return fail(error, "can't create a temporary file beside " +
+                                   std::string(host::receiving_file()));
+        return fail(error, with_reason("can't write " + path));
+    }
     const bool written = produce([](std::span<const std::byte> piece) {
         const std::array<std::span<const std::byte>, 1> pieces{piece};
         return host::write_temporary(pieces);
     });
-    if (!written) return fail(error, "can't write " + path);
-    if (!host::flush_temporary()) return fail(error, "can't write " + path);
-    if (!host::replace_target()) return fail(error, "can't replace " + path);
+    if (!written) return temporary.fail(error, "can't write " + path);
+    if (!host::flush_temporary()) return temporary.fail(error, "can't write " + path);
+    if (!host::replace_target())
+        return temporary.fail(error, with_reason("can't replace " + path));
     if (!host::sync_target_directory()) {
         error = "jamofont: the new file " + path + " is in place but may not be on disk yet";
         return false;
@@ -56,6 +136,20 @@ bool replace_file(const std::string& path, std::span<const std::byte> bytes, std
 {
     return replace_file(
         path, [bytes](const PieceSink& write) { return write(bytes); }, error);
+}
+
+bool write_result(const std::string& path, Content content, const Producer& produce,
+                  std::string& error)
+{
+    if (path == standard_output_name) return to_standard_output(content, produce, error);
+    return replace_file(path, produce, error);
+}
+
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  std::string& error)
+{
+    return write_result(
+        path, content, [bytes](const PieceSink& write) { return write(bytes); }, error);
 }
 
 }  // namespace output_file

@@ -1,11 +1,14 @@
 // Writing a whole file safely: the bytes go to a temporary file beside the
 // target, are flushed to disk, and then take the target's place in one step.
+// "-" is standard output, which takes the bytes as a stream.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
+
+#include "common/host.hpp"
 
 namespace output_file {
 
@@ -14,11 +17,29 @@ using PieceSink = std::function<bool(std::span<const std::byte>)>;
 // Hands every piece of the file, in order, to the sink; false when the sink did.
 using Producer = std::function<bool(const PieceSink&)>;
 
+// What goes to standard output: text may be shown on a terminal, an image
+// or a font may not.
+enum class Content { text, binary };
+
+// The name by which -o means standard output.
+inline const std::string standard_output_name = "-";
+
 // False after any refusal or failure, with `error` one line that names the
 // file; the target is then as it was and no temporary file is left, except
-// when the new file is in place but its directory could not be flushed.
+// when the new file is in place but its directory could not be flushed,
+// and when the temporary file could not be removed (the line names it).
 bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error);
 // The same for a file made piece by piece, which never needs to be whole in memory.
 bool replace_file(const std::string& path, const Producer& produce, std::string& error);
+
+// replace_file, or for "-" the bytes to standard output.
+bool write_result(const std::string& path, Content content, const Producer& produce,
+                  std::string& error);
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  std::string& error);
+
+// A file that was read for the result, named as the user gave it: no
+// result may replace it, whatever name or link leads there.
+void protect_input(const host::FileIdentity& identity, const std::string& name);
 
 }  // namespace output_file
