@@ -130,6 +130,34 @@ class Import(suite.ProgramTest):
                 self.assertEqual(self.get("OLD.hfn"), old)
                 self.assertEqual(self.listing(), set(cases) | {"OLD.hfn"})
 
+    def test_the_source_is_never_replaced_and_minus_is_standard_output(self):
+        compact = ref.distinct_font(26)
+        self.put("F.hfn", compact)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "a.hex"), 0)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "form", "--format", "txt"), 0)
+        kept = {"F.hfn", "a.hex", "form"}
+        cases = [("form", "form"), ("form", "./form"), ("a.hex", "a.hex")]
+        if OPTIONS.host == "posix":
+            os.symlink("a.hex", self.path("link.hfn"))
+            kept.add("link.hfn")
+            cases.append(("a.hex", "link.hfn"))
+        before = {name: self.get(name) for name in ["a.hex", "form"]}
+        for source, output in cases:
+            with self.subTest(source=source, output=output):
+                self.assertRun(self.run_program("import", source, "-o", output, "--format",
+                                                "hfn"), 1,
+                               err=f"jamofont: {output} is {source} itself; write the result "
+                                   "to another file\n")
+                self.assertEqual({name: self.get(name) for name in before}, before)
+                self.assertEqual(self.listing(), kept)
+        # The font as a stream; beside it, the report goes to standard error.
+        result = self.run_program("import", "form", "-o", "-", "--format", "hfn")
+        self.assertEqual((result.status, result.out, result.err), (0, compact, b""))
+        result = self.run_program("import", "a.hex", "-o", "-", "--format", "fnt")
+        self.assertEqual((result.status, len(result.out)), (0, 11520))
+        self.assertTrue(result.err.startswith(b"a.hex: 11172 syllables read, 11172 composed "),
+                        result)
+
     def test_usage_errors(self):
         self.put("F.hfn", ref.distinct_font(24))
         self.assertRun(self.run_program("export", "F.hfn", "-o", "f.hex"), 0)

@@ -319,9 +319,9 @@ class Names(ProgramTest):
              "jamofont: out\\x1B[2J.bdf is not a regular file\n"),
             # A C1 control, told from the lone byte of the same value.
             (["sheet", "F.hfn", "-o", "d\x9b/x.png"], {}, 1,
-             "jamofont: can't create a temporary file beside d\\u009B/x.png\n"),
+             "jamofont: can't write d\\u009B/x.png: the folder d\\u009B does not exist\n"),
             (["sheet", "F.hfn", "-o", "d\udc9b/x.png"], {}, 1,
-             "jamofont: can't create a temporary file beside d\\x9B/x.png\n"),
+             "jamofont: can't write d\\x9B/x.png: the folder d\\x9B does not exist\n"),
             (["export", "F\u2066.fnt", "-o", "x\u2069.hfn"], {"F\u2066.fnt": "marked"}, 1,
              "jamofont: F\\u2066.fnt: the set-leading cell of set 3 is not empty and would "
              "be lost in x\\u2069.hfn; --force drops them\n"),
@@ -578,10 +578,11 @@ class Exports(ProgramTest):
                 self.put(output, b"old")
                 self.assertRun(self.run_program("export", source, "-o", output), 0)
                 self.assertEqual(self.get(output), expected)
-        # Never in place: the result would replace the font it is made from.
+        # In place, both ways: the font is read whole first, and stays a font.
         self.assertRun(self.run_program("export", "out.fnt", "-o", "out.fnt", "--format", "hfn"),
-                       1, err="jamofont: out.fnt is out.fnt itself; write the result to another "
-                       "file\n")
+                       0)
+        self.assertEqual(self.get("out.fnt"), compact)
+        self.assertRun(self.run_program("export", "out.fnt", "-o", "out.fnt"), 0)
         self.assertEqual(self.get("out.fnt"), filled_font(compact))
 
     def test_leading_cells_that_are_not_empty_are_named_and_never_lost_unasked(self):
@@ -1049,25 +1050,26 @@ class TheFontItself(ProgramTest):
     hosts = ("posix", "win32")
 
     def test_an_output_that_is_the_font_by_any_name_is_refused_before_anything_is_written(self):
+        # No extension, so that no name is refused as a slip before it is looked at.
         font = ref.distinct_font(25)
-        self.put("mine.hfn", font)
-        names = ["mine.hfn", "./mine.hfn", os.path.join(self.dir, "mine.hfn")]
-        kept = {"mine.hfn"}
+        self.put("mine", font)
+        names = ["mine", "./mine", os.path.join(self.dir, "mine")]
+        kept = {"mine"}
         if OPTIONS.host == "posix":
-            os.symlink("mine.hfn", self.path("link.png"))
-            os.link(self.path("mine.hfn"), self.path("hard.bdf"))
-            names += ["link.png", "hard.bdf"]
-            kept |= {"link.png", "hard.bdf"}
+            os.symlink("mine", self.path("link.png"))
+            os.link(self.path("mine"), self.path("hard"))
+            names += ["link.png", "hard"]
+            kept |= {"link.png", "hard"}
         else:
-            names += ["MINE.HFN", ".\\Mine.hfn"]
-        for writer in [["sheet", "mine.hfn"], ["text", "mine.hfn", "한"],
-                       ["export", "mine.hfn", "--format", "bdf"]]:
+            names += ["MINE", ".\\Mine"]
+        for writer in [["sheet", "mine"], ["text", "mine", "한"],
+                       ["export", "mine", "--format", "bdf"]]:
             for name in few(names, 5):
                 with self.subTest(command=writer[0], output=name):
                     self.assertRun(self.run_program(*writer, "-o", name), 1, err=(
-                        f"jamofont: {name} is mine.hfn itself; write the result to another "
+                        f"jamofont: {name} is mine itself; write the result to another "
                         "file\n"))
-                    self.assertEqual(self.get("mine.hfn"), font)
+                    self.assertEqual(self.get("mine"), font)
                     self.assertEqual(self.listing(), kept)
 
     def test_a_copy_of_the_font_is_another_file(self):
@@ -1103,13 +1105,13 @@ class Interrupts(ProgramTest):
                 # While the data is written, and while it is flushed to disk.
                 for call in ["writev", "fsync"]:
                     with self.subTest(signal=number.name, command=writer[0], call=call):
-                        self.put("OLD.bdf", b"old")
-                        result = self.interrupted(writer + ["-o", "OLD.bdf", "--format", "bdf"]
-                                                  if writer[0] == "export" else
-                                                  writer + ["-o", "OLD.bdf"], call, number)
+                        old = output_name(writer, "OLD")
+                        self.put(old, b"old")
+                        result = self.interrupted(writer + ["-o", old], call, number)
                         self.assertEqual((result.status, result.err), (-number, b""))
-                        self.assertEqual(self.get("OLD.bdf"), b"old")
-                        self.assertEqual(self.listing(), {"F.hfn", "OLD.bdf"})
+                        self.assertEqual(self.get(old), b"old")
+                        self.assertEqual(self.listing(), {"F.hfn", old})
+                        os.unlink(self.path(old))
 
     def test_an_interrupt_as_the_file_moves_leaves_the_new_file_alone(self):
         strace_or_skip(self)

@@ -72,8 +72,9 @@ std::optional<Font> parse_font(std::span<const std::byte> bytes)
     return font;
 }
 
-std::optional<Font> load_font(const std::string& path, std::string& error,
-                              host::FileIdentity* identity)
+std::optional<std::vector<std::byte>> read_file(const std::string& path,
+                                                const SizeCheck& refuse_size, std::string& error,
+                                                host::FileIdentity* identity)
 {
     const std::string named = "jamofont: " + path + ": ";
     host::FileHandle file;
@@ -92,24 +93,39 @@ std::optional<Font> load_font(const std::string& path, std::string& error,
     // The size is known before anything is read, so that a FIFO or a device
     // is refused without being waited on.
     std::uint64_t length = 0;
-    std::array<std::byte, font_layout::filled_font_size> buffer;
     const bool sized = host::file_length(file, length);
-    const bool known_size = sized && (length == font_layout::compact_font_size ||
-                                      length == font_layout::filled_font_size);
-    const std::span<std::byte> contents(buffer.data(), known_size ? length : 0);
-    const bool was_read = known_size && host::read_exactly(file, std::span(&contents, 1));
+    const std::string refusal = sized ? refuse_size(length) : std::string();
+    std::vector<std::byte> bytes(sized && refusal.empty() ? length : 0);
+    const std::span<std::byte> contents(bytes);
+    const bool was_read =
+        sized && refusal.empty() && host::read_exactly(file, std::span(&contents, 1));
     const bool closed = host::close_file(file);
-    if (sized && !known_size) {
-        error = named + "not a font of either arrangement: " + std::to_string(length) +
-                " bytes (a font has " + std::to_string(font_layout::compact_font_size) + " or " +
-                std::to_string(font_layout::filled_font_size) + ")";
+    if (!refusal.empty()) {
+        error = named + refusal;
         return std::nullopt;
     }
     if (!was_read || !closed) {
         error = named + "can't read it";
         return std::nullopt;
     }
-    return parse_font(contents);
+    return bytes;
+}
+
+std::optional<Font> load_font(const std::string& path, std::string& error,
+                              host::FileIdentity* identity)
+{
+    const std::optional<std::vector<std::byte>> bytes = read_file(
+        path,
+        [](std::uint64_t length) {
+            if (length == font_layout::compact_font_size || length == font_layout::filled_font_size)
+                return std::string();
+            return "not a font of either arrangement: " + std::to_string(length) +
+                   " bytes (a font has " + std::to_string(font_layout::compact_font_size) +
+                   " or " + std::to_string(font_layout::filled_font_size) + ")";
+        },
+        error, identity);
+    if (!bytes) return std::nullopt;
+    return parse_font(*bytes);
 }
 
 std::vector<std::size_t> nonempty_leading_cells(const Font& font)

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +27,17 @@ struct Font {
 
 // Tells the arrangement by the size; nothing for any other size.
 std::optional<Font> parse_font(std::span<const std::byte> bytes);
+
+// Why a file of `length` bytes is not read, or empty to read it.
+using SizeCheck = std::function<std::string(std::uint64_t length)>;
+
+// Reads the whole file at `path`, once its size has passed `refuse_size`.
+// On failure, `error` is one line that names the file and, where the user
+// can act on it, why.  `identity`, where given, receives the identity of
+// the file read.
+std::optional<std::vector<std::byte>> read_file(const std::string& path,
+                                                const SizeCheck& refuse_size, std::string& error,
+                                                host::FileIdentity* identity = nullptr);
 
 // Reads the font at `path`.  On failure, `error` is one line that names the
 // file (and for a wrong size, its size and the two that are accepted; or

@@ -4,7 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "common/host.hpp"
 #include "jamofont/bdf_source.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/hex_source.hpp"
@@ -18,31 +17,17 @@ namespace {
 // plane 0 is under 20 MB), and small enough to hold in memory.
 constexpr std::uint64_t max_source_size = 256 * 1024 * 1024;
 
-std::optional<std::vector<std::byte>> read_source(const std::string& path, std::string& error)
+std::optional<std::vector<std::byte>> read_source(const std::string& path, std::string& error,
+                                                  host::FileIdentity& identity)
 {
-    const std::string named = "jamofont: " + path + ": ";
-    host::FileHandle file;
-    if (!host::open_for_reading(path.c_str(), file)) {
-        error = named + "can't open it";
-        return std::nullopt;
-    }
-    std::uint64_t length = 0;
-    const bool sized = host::file_length(file, length);
-    if (sized && length > max_source_size) {
-        host::close_file(file);
-        error = named + "too large to be a bitmap font: " + std::to_string(length) +
-                " bytes (at most " + std::to_string(max_source_size) + ")";
-        return std::nullopt;
-    }
-    std::vector<std::byte> bytes(sized ? length : 0);
-    const std::span<std::byte> contents(bytes);
-    const bool was_read = sized && (bytes.empty() || host::read_exactly(file, std::span(&contents, 1)));
-    const bool closed = host::close_file(file);
-    if (!was_read || !closed) {
-        error = named + "can't read it";
-        return std::nullopt;
-    }
-    return bytes;
+    return font_file::read_file(
+        path,
+        [](std::uint64_t length) {
+            if (length <= max_source_size) return std::string();
+            return "too large to be a bitmap font: " + std::to_string(length) + " bytes (at most " +
+                   std::to_string(max_source_size) + ")";
+        },
+        error, &identity);
 }
 
 std::string_view as_text(const std::vector<std::byte>& bytes)
@@ -80,9 +65,10 @@ std::string jamo_label(std::size_t group, std::size_t jamo)
 
 }  // namespace
 
-std::optional<Import> import_font(const std::string& path, std::string& error)
+std::optional<Import> import_font(const std::string& path, std::string& error,
+                                  host::FileIdentity& identity)
 {
-    std::optional<std::vector<std::byte>> bytes = read_source(path, error);
+    std::optional<std::vector<std::byte>> bytes = read_source(path, error, identity);
     if (!bytes) return std::nullopt;
     const std::string_view text = as_text(*bytes);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host.hpp"
 #include "jamofont/font_file.hpp"
 #include "jamofont/font_fit.hpp"
 #include "jamofont/syllable_font.hpp"
@@ -26,7 +27,9 @@ struct Import {
 // The kind is told by the content: "STARTFONT" is BDF, the PNG signature a
 // sheet, the text form's first line the text form, and anything else is
 // read as .hex.  On failure, `error` is one line that names the file.
-std::optional<Import> import_font(const std::string& path, std::string& error);
+// `identity` receives the identity of the file read.
+std::optional<Import> import_font(const std::string& path, std::string& error,
+                                  host::FileIdentity& identity);
 
 // What standard output shows after a syllable font's import, line by line.
 std::string report(const std::string& path, const Import& imported);

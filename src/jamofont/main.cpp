@@ -126,13 +126,18 @@ LeadingCells leading_cells(const std::string& font, const std::vector<std::size_
     return {font + ": the set-leading cells of sets " + list + " are not empty", "they are"};
 }
 
-font_file::Font load(const std::string& path)
+// What a run may do to the font it reads.
+enum class InPlace { refused, allowed };
+
+font_file::Font load(const std::string& path, InPlace in_place = InPlace::refused)
 {
     std::string error;
     host::FileIdentity identity;
     std::optional<font_file::Font> font = font_file::load_font(path, error, &identity);
     if (!font) throw Failure{error};
-    output_file::protect_input(identity, path);  // no result replaces its font
+    // No picture or other format replaces its font; the font in its other
+    // arrangement may, since it is read whole first.
+    if (in_place == InPlace::refused) output_file::protect_input(identity, path);
     return *font;
 }
 
@@ -270,7 +275,10 @@ void run_export(const Options& options)
 {
     // Asked before the font is read, since it is a usage error.
     const font_export::Format format = export_format(options);
-    const font_file::Font font = load(options.font);
+    const bool arrangement =
+        format == font_export::Format::compact || format == font_export::Format::filled;
+    const font_file::Font font =
+        load(options.font, arrangement ? InPlace::allowed : InPlace::refused);
     const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(font);
 
     // The compact arrangement has no room for those cells.
@@ -286,9 +294,8 @@ void run_export(const Options& options)
     }
     // In pieces, as they are made: a whole BDF would be 1.9 MB of fresh memory.
     std::string error;
-    const bool text = format == font_export::Format::bdf || format == font_export::Format::hex;
     if (!output_file::write_result(
-            options.output, text ? output_file::Content::text : output_file::Content::binary,
+            options.output, arrangement ? output_file::Content::binary : output_file::Content::text,
             [&](const output_file::PieceSink& write) {
                 return font_export::write_font(font, format, write);
             },
@@ -317,10 +324,15 @@ void run_import(const Options& options)
         options.format ? options.format : font_export::format_named(extension_of(options.output));
     if (named && named != font_export::Format::compact && named != font_export::Format::filled)
         import_arrangement(options, std::nullopt);
+    if (!options.diff.empty() && options.diff == options.output)
+        throw UsageError{"--diff and -o name the same file, " + options.output};
 
     std::string error;
-    const std::optional<font_import::Import> imported = font_import::import_font(options.font, error);
+    host::FileIdentity identity;
+    const std::optional<font_import::Import> imported =
+        font_import::import_font(options.font, error, identity);
     if (!imported) throw Failure{error};
+    output_file::protect_input(identity, options.font);
     const bool from_syllables = imported->syllables.has_value();
     if (!options.diff.empty() && !from_syllables)
         throw UsageError{"--diff compares a BDF or .hex font's syllables with the font made "
@@ -335,9 +347,23 @@ void run_import(const Options& options)
             options.output);
 
     write_file(options.output, font_file::arrangement_bytes(imported->font, arrangement));
-    if (!options.diff.empty())
-        write_file(options.diff, diff_picture::diff_png(*imported->syllables, imported->font));
-    if (from_syllables && !host::write_standard_output(font_import::report(options.font, *imported)))
+    if (!options.diff.empty()) {
+        const std::vector<std::byte> picture =
+            diff_picture::diff_png(*imported->syllables, imported->font);
+        if (picture.empty())
+            say("jamofont: warning: every syllable of " + options.font +
+                " is composed as it is drawn; no " + options.diff + " to draw");
+        else
+            write_file(options.diff, picture);
+    }
+    if (!from_syllables) return;
+    // Beside a font on standard output, the report goes to standard error.
+    const std::string report = font_import::report(options.font, *imported);
+    if (options.output == output_file::standard_output_name) {
+        host::write_standard_error(report);
+        return;
+    }
+    if (!host::write_standard_output(report))
         throw Failure{"jamofont: can't write to standard output"};
 }
 
