@@ -158,6 +158,14 @@ class Import(suite.ProgramTest):
         self.assertTrue(result.err.startswith(b"a.hex: 11172 syllables read, 11172 composed "),
                         result)
 
+    def test_the_report_escapes_the_name(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("Windows names hold no control characters")
+        self.put("F.hfn", ref.distinct_font(27))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "a\x1b]0;T\x07.hex"), 0)
+        match = self.report(self.run_program("import", "a\x1b]0;T\x07.hex", "-o", "b.hfn"))
+        self.assertEqual(match["name"], "a\\x1B]0;T\\x07.hex")
+
     def test_usage_errors(self):
         self.put("F.hfn", ref.distinct_font(24))
         self.assertRun(self.run_program("export", "F.hfn", "-o", "f.hex"), 0)
