@@ -3,7 +3,7 @@
 
 For each scenario of the program (told by its file name: jamopad converts
 afresh, over an old target and in place; jamofont exports a BDF afresh and
-over an old one, and a font to the filled arrangement) a clean run under
+over an old one, and a font to the filled arrangement in place) a clean run under
 strace lists the calls the program makes once the C library and, for
 jamofont, the C++ runtime have started it.  Each of those calls is then, in a fresh directory
 of its own, made to fail (strace -e inject=NAME:error=ERRNO:when=N) and, in
@@ -232,19 +232,19 @@ def jamofont_scenarios(work):
     bdf = recorded_digest("unijamo.bdf")
     # Not an export of this font, so that a kept old target tells.
     old_bdf = b"STARTFONT 2.1\nCOMMENT an older export, kept whole\nCHARS 0\nENDFONT\n"
-    # A result never replaces its own font: the filled arrangement goes beside it.
-    compact = compact_font("jamofont filled")
-    filled = (["export", "F.hfn", "-o", "F.fnt"], "F.hfn", "F.fnt",
-              {"F.hfn": (compact, 0o644, {})}, digest(filled_font(compact)))
+    # The font in its other arrangement may take its own place.
+    compact = compact_font("jamofont in place")
+    in_place = (["export", "F.fnt", "-o", "F.fnt", "--format", "fnt"], "F.fnt", "F.fnt",
+                {"F.fnt": (compact, 0o644, {})}, digest(filled_font(compact)))
     return [
         jamofont_scenario("fresh", ["export", "F.hfn", "-o", "OUT.bdf"], "F.hfn", "OUT.bdf",
                           {"F.hfn": (sample, 0o644, {})}, bdf),
         jamofont_scenario("replace", ["export", "F.hfn", "-o", "OUT.bdf"], "F.hfn", "OUT.bdf",
                           {"F.hfn": (sample, 0o644, {}),
                            "OUT.bdf": (old_bdf, 0o640, target_attributes(work))}, bdf),
-        jamofont_scenario("filled", *filled),
-        # The export to an arrangement allocates its result while the temporary file is open.
-        jamofont_scenario("filled-memory", *filled, environment=EVERY_ALLOCATION_MAPPED,
+        jamofont_scenario("in-place", *in_place),
+        # The in-place export allocates its result while the temporary file is open.
+        jamofont_scenario("in-place-memory", *in_place, environment=EVERY_ALLOCATION_MAPPED,
                           memory=True),
     ]
 
