@@ -5,7 +5,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "jamofont/font_file.hpp"
 
@@ -48,6 +52,16 @@ inline std::size_t differing_pixels(const font_file::Font& a, const font_file::F
     for (std::size_t i = 0; i < before.size(); ++i)
         bits += std::popcount(std::to_integer<unsigned>(before[i] ^ after[i]));
     return bits;
+}
+
+// A font read back is the font, in its arrangement, byte for byte.
+inline void expect_same_font(const std::optional<font_file::Font>& read_font,
+                             const font_file::Font& font, const std::string& error)
+{
+    ASSERT_TRUE(read_font) << error;
+    EXPECT_EQ(read_font->arrangement, font.arrangement);
+    EXPECT_EQ(font_file::arrangement_bytes(*read_font, font.arrangement),
+              font_file::arrangement_bytes(font, font.arrangement));
 }
 
 }  // namespace noise_font

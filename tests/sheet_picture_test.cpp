@@ -51,15 +51,6 @@ font_file::Font drawn(font_file::Font font)
     return font;
 }
 
-void expect_same_font(const std::optional<font_file::Font>& read_font,
-                      const font_file::Font& font, const std::string& error)
-{
-    ASSERT_TRUE(read_font) << error;
-    EXPECT_EQ(read_font->arrangement, font.arrangement);
-    EXPECT_EQ(font_file::arrangement_bytes(*read_font, font.arrangement),
-              font_file::arrangement_bytes(font, font.arrangement));
-}
-
 class EveryScale : public ::testing::TestWithParam<std::tuple<Arrangement, std::size_t>> {};
 
 TEST_P(EveryScale, ReadsBackTheFontsBytes)
@@ -68,7 +59,7 @@ TEST_P(EveryScale, ReadsBackTheFontsBytes)
     const font_file::Font font = drawn(noise_font::make(arrangement, false, std::uint32_t(scale)));
     const std::vector<std::byte> png = sheet_png(font, scale);
     std::string error;
-    expect_same_font(read(png, error), font, error);
+    noise_font::expect_same_font(read(png, error), font, error);
 }
 
 std::string case_name(const ::testing::TestParamInfo<EveryScale::ParamType>& instance)
@@ -195,7 +186,7 @@ TEST(SheetPicture, EditedInAnEditorStillReadsAsMeant)
         Picture picture = recoloured(grey_picture(font, c.scale), c.palette, c.channels);
         if (c.blur) picture = blurred(picture);
         std::string error;
-        expect_same_font(read(picture.png(), error), font, error);
+        noise_font::expect_same_font(read(picture.png(), error), font, error);
     }
 }
 
@@ -279,7 +270,7 @@ TEST(SheetPicture, OnePixelChangedChangesThatPixelOnly)
         noise_font::flip(c.cell(expected), c.x, c.y);
         std::string error;
         const std::optional<font_file::Font> edited = read(picture.png(), error);
-        expect_same_font(edited, expected, error);
+        noise_font::expect_same_font(edited, expected, error);
         if (!edited) continue;
         EXPECT_EQ(noise_font::differing_pixels(font, *edited, c.arrangement), 1u);
     }
@@ -290,7 +281,7 @@ TEST(SheetPicture, AFilledFontsLeadingCellsComeBackEmpty)
     const font_file::Font font = noise_font::make(Arrangement::filled, true, 2);
     std::string error;
     const std::optional<font_file::Font> read_font = read(sheet_png(font, 1), error);
-    expect_same_font(read_font, drawn(font), error);
+    noise_font::expect_same_font(read_font, drawn(font), error);
 }
 
 // A PNG signature and header of any size, and nothing to decode: what is

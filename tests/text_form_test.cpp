@@ -46,24 +46,15 @@ std::optional<font_file::Font> read(const std::string& text, std::string& error)
     return text_form::read_text_form(text, "f.txt", error);
 }
 
-void expect_same_font(const std::optional<font_file::Font>& read_font,
-                      const font_file::Font& font, const std::string& error)
-{
-    ASSERT_TRUE(read_font) << error;
-    EXPECT_EQ(read_font->arrangement, font.arrangement);
-    EXPECT_EQ(font_file::arrangement_bytes(*read_font, font.arrangement),
-              font_file::arrangement_bytes(font, font.arrangement));
-}
-
 TEST(TextForm, ReadsBackTheBytesItWasWrittenFrom)
 {
     for (const Arrangement arrangement : {Arrangement::compact, Arrangement::filled}) {
         // A filled font's leading cells are written too, empty or not.
         const font_file::Font font = noise_font::make(arrangement, true);
         std::string error;
-        expect_same_font(read(text_form::text_form(font), error), font, error);
+        noise_font::expect_same_font(read(text_form::text_form(font), error), font, error);
         const font_file::Font empty{arrangement, {}, {}};
-        expect_same_font(read(text_form::text_form(empty), error), empty, error);
+        noise_font::expect_same_font(read(text_form::text_form(empty), error), empty, error);
     }
 }
 
@@ -155,7 +146,7 @@ TEST(TextForm, ReadsWhatEditorsAndPeopleWrite)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        expect_same_font(read(c.text, error), font, error);
+        noise_font::expect_same_font(read(c.text, error), font, error);
     }
 }
 
