@@ -1,8 +1,8 @@
 // Any bytes as jamofont's text form of a font: either a font, which
 // text_form() writes back to text that reads to the same font, or one line
 // of refusal that names the file and a line the input has.  The cells of a
-// font read are the input's, each under its own label.  The same bytes read the same twice, and
-// the same lines ended in CR LF read as the LF ones.
+// font read are the input's, each under its own label.  The same bytes
+// read the same twice, and the same lines ended in CR LF as the LF ones.
 #include "jamofont/text_form.hpp"
 
 #include <algorithm>
