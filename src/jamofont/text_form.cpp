@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/visible_text.hpp"
 #include "jamofont/composition.hpp"
 
 namespace text_form {
@@ -342,7 +343,7 @@ std::optional<font_file::Font> read_text_form(std::string_view text, std::string
                 if (!is_pixel(line[x]))
                     return fail("row " + std::to_string(y + 1) + " of " + name_of_cell +
                                 ", column " + std::to_string(x + 1) + ": " +
-                                quoted(line.substr(x, 1)) +
+                                quoted(line.substr(x, visible_text::decode(line, x).length)) +
                                 " is no pixel ('#' ink, '-' or '.' blank)");
             if (line.size() != glyph_width)
                 return fail("row " + std::to_string(y + 1) + " of " + name_of_cell + " has " +
