@@ -1,5 +1,5 @@
-// jamofont: shows an 8x4x4 Hangul font, composes text with it, and exports
-// it to the bitmap formats other programs read.
+// jamofont: shows an 8x4x4 Hangul font, composes text with it, exports it
+// to the bitmap formats other programs read, and makes one from them.
 //
 // Each command is a straight run: load the font, draw or export it, then
 // write the result safely or print it.  A failure is one message and
@@ -558,8 +558,8 @@ void print(std::string_view text)
 // Throws a UsageError or a Failure, or what the parser and the heap throw.
 int parse_and_run(int argc, char** argv)
 {
-    CLI::App app("Show an 8x4x4 Hangul bitmap font, compose Hangul text with it, and export "
-                 "it to the formats other programs read.",
+    CLI::App app("Show an 8x4x4 Hangul bitmap font, compose Hangul text with it, export it to "
+                 "the formats other programs read, and make one from them.",
                  "jamofont");
     const auto formatter = std::make_shared<Formatter>();
     formatter->label("Positionals", "Arguments");
@@ -594,7 +594,7 @@ int parse_and_run(int argc, char** argv)
     add_picture_options(text, options);
 
     CLI::App& export_command = *app.add_subcommand(
-        "export", "Write FONT as BDF, GNU Unifont .hex, or either arrangement");
+        "export", "Write FONT as BDF, GNU Unifont .hex, the text form, or either arrangement");
     export_command.add_option("FONT", options.font, std::string(font_help))->required();
     export_command.add_option("-o,--output", options.output, "The file to write")
         ->type_name("FILE")
