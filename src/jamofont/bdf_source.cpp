@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "jamofont/hex_text.hpp"
 #include "jamofont/ksx1001.hpp"
+#include "jamofont/text_lines.hpp"
 
 namespace bdf_source {
 namespace {
@@ -120,36 +122,8 @@ std::string property_value(std::string_view rest)
     return value;
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-class Lines {
-public:
-    explicit Lines(std::string_view text) : text_(text) {}
-
-    // The next line, without its line feed or trailing carriage return.
-    bool next(std::string_view& line)
-    {
-        if (at_ >= text_.size()) return false;
-        std::size_t end = text_.find('\n', at_);
-        if (end == std::string_view::npos) end = text_.size();
-        line = text_.substr(at_, end - at_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        at_ = end + 1;
-        ++number_;
-        return true;
-    }
-    std::size_t number() const { return number_; }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0, number_ = 0;
-};
+using hex_text::hex_digit;
+using text_lines::Lines;
 
 // A syllable's bitmap as read, before the font's placement is chosen.
 struct Bitmap {

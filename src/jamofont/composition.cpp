@@ -1,11 +1,11 @@
 #include "jamofont/composition.hpp"
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <set>
 
 #include "common/visible_text.hpp"
+#include "jamofont/hex_text.hpp"
 
 namespace composition {
 namespace {
@@ -43,13 +43,7 @@ std::optional<std::size_t> final_of(char32_t c)
 using visible_text::Decoded;
 using visible_text::decode;
 
-// At least `digits` uppercase hex digits.
-std::string hex_digits(unsigned value, int digits)
-{
-    std::array<char, 16> text;
-    std::snprintf(text.data(), text.size(), "%0*X", digits, value);
-    return text.data();
-}
+using hex_text::hex_digits;
 
 std::string no_glyph_warning(std::string_view text, const Decoded& decoded, std::size_t at)
 {

@@ -8,6 +8,7 @@
 
 #include "jamofont/composition.hpp"
 #include "jamofont/drawing.hpp"
+#include "jamofont/hex_text.hpp"
 
 namespace diff_picture {
 namespace {
@@ -90,14 +91,6 @@ std::size_t differing_pixels(const Glyph& a, const Glyph& b)
     return count;
 }
 
-std::string hex_of(std::size_t value, std::size_t digit_count)
-{
-    constexpr char hex[] = "0123456789ABCDEF";
-    std::string text(digit_count, '0');
-    for (std::size_t i = digit_count; i-- > 0; value >>= 4) text[i] = hex[value & 15];
-    return text;
-}
-
 }  // namespace
 
 std::vector<Difference> worst_syllables(const syllable_font::SyllableFont& source,
@@ -132,9 +125,9 @@ std::vector<std::byte> diff_png(const syllable_font::SyllableFont& source,
         const Glyph& wanted = source.glyphs[worst[n].syllable];
         const Glyph composed = composition::syllable_glyph(made, worst[n].syllable);
         // The count in decimal digits, which the hex digits include.
+        const char32_t code = composition::first_syllable + char32_t(worst[n].syllable);
         picture.text(left, top,
-                     hex_of(composition::first_syllable + worst[n].syllable, 4) + " " +
-                         std::to_string(worst[n].pixels));
+                     hex_text::hex_digits(code, 4) + " " + std::to_string(worst[n].pixels));
         const std::size_t glyph_top = top + digit_height + label_gap;
         picture.glyph(left, glyph_top, wanted, composed, source_only);
         picture.glyph(left + glyph_width + glyph_gap, glyph_top, composed, wanted, font_only);

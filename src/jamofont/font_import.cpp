@@ -40,28 +40,10 @@ std::string_view as_text(const std::vector<std::byte>& bytes)
 std::string percent(std::size_t part, std::size_t whole)
 {
     if (whole == 0) return "0.00";
-    const std::uint64_t hundredths = (std::uint64_t{part} * 20000 + whole) / (2 * std::uint64_t{whole});
+    const std::uint64_t hundredths =
+        (std::uint64_t{part} * 20000 + whole) / (2 * std::uint64_t{whole});
     const std::string fraction = std::to_string(hundredths % 100);
     return std::to_string(hundredths / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
-}
-
-constexpr std::string_view group_names[] = {"initial", "vowel", "final"};
-constexpr char32_t first_jamo[] = {composition::first_initial, composition::first_vowel,
-                                   composition::first_final};
-
-std::string jamo_label(std::size_t group, std::size_t jamo)
-{
-    const char32_t code = first_jamo[group] + static_cast<char32_t>(jamo);
-    std::string text = "U+" + std::string(4 - 0, '0');
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (int shift = 12, at = 2; shift >= 0; shift -= 4, ++at)
-        text[static_cast<std::size_t>(at)] = digits[(code >> shift) & 0xF];
-    // The jamo itself, in UTF-8: three bytes for U+1100-U+11FF.
-    text += ' ';
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-    return text;
 }
 
 }  // namespace
@@ -117,9 +99,9 @@ std::string report(const std::string& path, const Import& imported)
              std::to_string(imported.syllables ? imported.syllables->pixels_cut : 0) + "\n";
     lines += "cells filled in from another set: " + std::to_string(fit.filled_in.size()) + "\n";
     for (const font_fit::FilledInCell& cell : fit.filled_in)
-        lines += "  " + std::string(group_names[cell.group]) + " set " + std::to_string(cell.set) +
-                 " " + jamo_label(cell.group, cell.jamo) + ", from set " +
-                 std::to_string(cell.from_set) + "\n";
+        lines += "  " + std::string(text_form::group_name(cell.group)) + " set " +
+                 std::to_string(cell.set) + " " + text_form::jamo_name(cell.group, cell.jamo) +
+                 ", from set " + std::to_string(cell.from_set) + "\n";
     return lines;
 }
 

@@ -5,18 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "jamofont/hex_text.hpp"
+#include "jamofont/text_lines.hpp"
+
 namespace hex_source {
 namespace {
 
 constexpr char32_t last_code_point = 0x10FFFF;
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+using hex_text::hex_digit;
 
 bool all_hex(std::string_view digits)
 {
@@ -33,17 +30,15 @@ std::optional<syllable_font::SyllableFont> read_hex(std::string_view text, std::
     auto font = std::make_unique<syllable_font::SyllableFont>();
     // One bit a code point, to refuse a second glyph for any of them.
     std::vector<bool> seen(last_code_point + 1);
-    std::size_t line_number = 0, syllables = 0;
+    std::size_t syllables = 0;
+    text_lines::Lines lines(text);
     const auto refuse = [&](std::string_view reason) {
-        error = std::string(name) + ":" + std::to_string(line_number) + ": " + std::string(reason);
+        error = std::string(name) + ":" + std::to_string(lines.number()) + ": " +
+                std::string(reason);
         return std::nullopt;
     };
-    while (!text.empty()) {
-        ++line_number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line;
+    while (lines.next(line)) {
         if (line.empty()) continue;
 
         const std::size_t colon = line.find(':');

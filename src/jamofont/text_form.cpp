@@ -1,11 +1,14 @@
 #include "jamofont/text_form.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
 
 #include "common/visible_text.hpp"
 #include "jamofont/composition.hpp"
+#include "jamofont/hex_text.hpp"
+#include "jamofont/text_lines.hpp"
 
 namespace text_form {
 namespace {
@@ -69,21 +72,14 @@ std::string utf8(char32_t c)
     return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
 }
 
-std::string code_point(char32_t c)
-{
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string text = "U+";
-    for (int shift = 12; shift >= 0; shift -= 4) text += digits[(c >> shift) & 0xF];
-    return text;
-}
+std::string code_point(char32_t c) { return "U+" + hex_text::hex_digits(c, 4); }
 
 std::string label(const Place& place)
 {
-    const Group& group = groups[place.group];
-    std::string text = std::string(group.name) + " " + std::to_string(place.set) + " ";
+    std::string text =
+        std::string(group_name(place.group)) + " " + std::to_string(place.set) + " ";
     if (place.cell == leading) return text + "leading";
-    const char32_t jamo = group.first_jamo + static_cast<char32_t>(place.cell);
-    return text + code_point(jamo) + " " + utf8(jamo);
+    return text + jamo_name(place.group, place.cell);
 }
 
 // A line without its line end and any trailing blanks.
@@ -142,10 +138,7 @@ std::optional<char32_t> code_point_named(std::string_view word)
         return std::nullopt;
     char32_t value = 0;
     for (const char c : word.substr(2)) {
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
+        const int digit = hex_text::hex_digit(c);
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<char32_t>(digit);
     }
@@ -175,10 +168,7 @@ std::string quoted(std::string_view text)
         if (c == '\t') {
             quote += "\\t";
         } else if (byte < 0x20 || byte == 0x7F) {
-            constexpr char hex[] = "0123456789ABCDEF";
-            quote += "\\x";
-            quote += hex[byte >> 4];
-            quote += hex[byte & 15];
+            quote += "\\x" + hex_text::hex_digits(byte, 2);
         } else {
             quote += c;
         }
@@ -242,6 +232,14 @@ std::optional<Place> parse_label(std::string_view line, font_file::Arrangement a
 
 }  // namespace
 
+std::string_view group_name(std::size_t group) { return groups[group].name; }
+
+std::string jamo_name(std::size_t group, std::size_t jamo)
+{
+    const char32_t code = groups[group].first_jamo + static_cast<char32_t>(jamo);
+    return code_point(code) + " " + utf8(code);
+}
+
 std::string text_form(const font_file::Font& font)
 {
     const bool filled = font.arrangement == font_file::Arrangement::filled;
@@ -277,26 +275,23 @@ std::optional<font_file::Font> read_text_form(std::string_view text, std::string
                                               std::string& error)
 {
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-    std::size_t line_number = 0, at = 0;
+    text_lines::Lines lines(text);
     // The next line, trimmed; false at the end of the text.
     std::string_view line;
     const auto next_line = [&] {
-        if (at >= text.size()) return false;
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        line = trimmed(text.substr(at, end - at));
-        at = end + 1;
-        ++line_number;
+        if (!lines.next(line)) return false;
+        line = trimmed(line);
         return true;
     };
+    // An empty text is refused at its line 1.
+    const auto line_number = [&] { return std::max<std::size_t>(lines.number(), 1); };
     const auto fail = [&](const std::string& why) {
-        error = std::string(name) + ":" + std::to_string(line_number) + ": " + why;
+        error = std::string(name) + ":" + std::to_string(line_number()) + ": " + why;
         return std::nullopt;
     };
 
     font_file::Font font{};
     const bool has_first_line = next_line();
-    if (!has_first_line) ++line_number;
     if (has_first_line && line == compact_first_line)
         font.arrangement = font_file::Arrangement::compact;
     else if (has_first_line && line == filled_first_line)
@@ -328,7 +323,7 @@ std::optional<font_file::Font> read_text_form(std::string_view text, std::string
         if (read_at[index] != 0)
             return fail(name_of_cell + " again; it was first at line " +
                         std::to_string(read_at[index]));
-        read_at[index] = line_number;
+        read_at[index] = line_number();
 
         GlyphCell& cell = cell_at(font, *place);
         for (std::size_t y = 0; y < glyph_height; ++y) {

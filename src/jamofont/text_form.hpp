@@ -18,6 +18,7 @@
 // stray row, never a comment; lines may end in CR LF and trailing blanks.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ namespace text_form {
 inline constexpr std::string_view first_line_start = "jamofont text font";
 
 std::string text_form(const font_file::Font& font);
+
+// The names the labels give: a group (0 "initial", 1 "vowel", 2 "final"),
+// and a jamo of it by its number there, "U+1100 ᄀ".
+std::string_view group_name(std::size_t group);
+std::string jamo_name(std::size_t group, std::size_t jamo);
 
 // Whether a file that begins with `start` is meant as the text form, told
 // by its first line alone (a wrong arrangement there is read_text_form's
