@@ -136,13 +136,25 @@ constexpr std::size_t hex_record_size = sizeof "XXXX:" - 1 + 2 * font_layout::ce
 
 }  // namespace
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Format>, 5> format_names{{
+    {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
+    {"fnt", Format::filled}, {"txt", Format::text}}};
+
+}  // namespace
+
+std::string_view name_of(Format format)
+{
+    for (const auto& [name, named] : format_names)
+        if (named == format) return name;
+    return {};
+}
+
 std::optional<Format> format_named(std::string_view name)
 {
     if (name.starts_with('.')) name.remove_prefix(1);
-    constexpr std::array<std::pair<std::string_view, Format>, 5> names{{
-        {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
-        {"fnt", Format::filled}, {"txt", Format::text}}};
-    for (const auto& [known, format] : names) {
+    for (const auto& [known, format] : format_names) {
         if (name.size() != known.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size(); ++i)

@@ -17,6 +17,8 @@ enum class Format { bdf, hex, compact, filled, text };
 // "bdf", "hex", "hfn" (compact), "fnt" (filled) or "txt" (the text form of
 // text_form.hpp), with or without the dot, in any case; nothing for any other.
 std::optional<Format> format_named(std::string_view name);
+// The format's extension, without the dot: "bdf", "hex", "hfn", "fnt", "txt".
+std::string_view name_of(Format format);
 
 // BDF 2.1 and GNU Unifont .hex hold the 11,172 syllables, the 67
 // conjoining jamo (from set 0 of their groups) and U+0020; .hfn and .fnt

@@ -4,7 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "common/visible_text.hpp"
 #include "jamofont/bdf_source.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/hex_source.hpp"
@@ -83,11 +82,8 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
     return imported;
 }
 
-std::string report(const std::string& path, const Import& imported)
+std::string report(const std::string& name, const Import& imported)
 {
-    // The name as every message shows it, its control characters escaped.
-    std::string name(visible_text::max_escaped_size(path.size()), '\0');
-    name.resize(visible_text::escape_name(path, name));
     const font_fit::Fit& fit = imported.fit;
     std::string lines = name + ": " + std::to_string(fit.syllables) + " syllables read, " +
                         std::to_string(fit.exact) + " composed exactly (" +

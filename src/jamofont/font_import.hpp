@@ -31,7 +31,8 @@ struct Import {
 std::optional<Import> import_font(const std::string& path, std::string& error,
                                   host::FileIdentity& identity);
 
-// What standard output shows after a syllable font's import, line by line.
-std::string report(const std::string& path, const Import& imported);
+// What standard output shows after a syllable font's import, line by line;
+// `name` is the source's, as messages show it.
+std::string report(const std::string& name, const Import& imported);
 
 }  // namespace font_import

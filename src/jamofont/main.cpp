@@ -217,16 +217,11 @@ std::string_view extension_of(std::string_view path);
 // font is read, since it is a usage error.
 void check_picture_output(const Options& options, std::string_view command)
 {
-    const std::string_view extension = extension_of(options.output);
-    const auto same = [&](std::string_view other) {
-        return std::equal(extension.begin(), extension.end(), other.begin(), other.end(),
-                          [](char a, char b) { return (a | 0x20) == b; });
-    };
-    for (const std::string_view other : {"hfn", "fnt", "bdf", "hex", "txt"})
-        if (same(other))
-            throw UsageError{std::string(command) + " writes a PNG image, and " +
-                             options.output + " is named as a ." + std::string(other) +
-                             " file"};
+    if (const std::optional<font_export::Format> format =
+            font_export::format_named(extension_of(options.output)))
+        throw UsageError{std::string(command) + " writes a PNG image, and " + options.output +
+                         " is named as a ." + std::string(font_export::name_of(*format)) +
+                         " file"};
 }
 
 void run_sheet(const Options& options)
@@ -303,27 +298,28 @@ void run_export(const Options& options)
         throw Failure{error};
 }
 
-// The arrangement to write: --format's, else FONT's extension's, else the
-// one a sheet or text form was in.
-font_file::Arrangement import_arrangement(const Options& options,
-                                          std::optional<font_file::Arrangement> source)
+UsageError not_a_font_name(const Options& options)
 {
-    std::optional<font_export::Format> format = options.format;
-    if (!format) format = font_export::format_named(extension_of(options.output));
-    if (format == font_export::Format::compact) return font_file::Arrangement::compact;
-    if (format == font_export::Format::filled) return font_file::Arrangement::filled;
-    if (!format && source) return *source;
-    throw UsageError{"import writes a font: name " + options.output +
-                     " .hfn or .fnt, or give --format hfn or fnt"};
+    return UsageError{"import writes a font: name " + options.output +
+                      " .hfn or .fnt, or give --format hfn or fnt"};
+}
+
+// The arrangement --format names, else FONT's extension, if either does;
+// any other format is a usage error.
+std::optional<font_file::Arrangement> named_arrangement(const Options& options)
+{
+    const std::optional<font_export::Format> format =
+        options.format ? options.format : font_export::format_named(extension_of(options.output));
+    if (!format) return std::nullopt;
+    if (*format == font_export::Format::compact) return font_file::Arrangement::compact;
+    if (*format == font_export::Format::filled) return font_file::Arrangement::filled;
+    throw not_a_font_name(options);
 }
 
 void run_import(const Options& options)
 {
-    // A usage error is told before the source is read, where it can be.
-    const std::optional<font_export::Format> named =
-        options.format ? options.format : font_export::format_named(extension_of(options.output));
-    if (named && named != font_export::Format::compact && named != font_export::Format::filled)
-        import_arrangement(options, std::nullopt);
+    // Usage errors are told before the source is read, where they can be.
+    const std::optional<font_file::Arrangement> named = named_arrangement(options);
     if (!options.diff.empty() && options.diff == options.output)
         throw UsageError{"--diff and -o name the same file, " + options.output};
 
@@ -338,9 +334,9 @@ void run_import(const Options& options)
         throw UsageError{"--diff compares a BDF or .hex font's syllables with the font made "
                          "from them; " + options.font + " is a sheet or the text form"};
 
-    std::optional<font_file::Arrangement> source_arrangement;
-    if (!from_syllables) source_arrangement = imported->font.arrangement;
-    const font_file::Arrangement arrangement = import_arrangement(options, source_arrangement);
+    // Else the arrangement a sheet or text form was in; a syllable font has none.
+    if (!named && from_syllables) throw not_a_font_name(options);
+    const font_file::Arrangement arrangement = named ? *named : imported->font.arrangement;
     const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(imported->font);
     if (arrangement == font_file::Arrangement::compact && !sets.empty())
         say("jamofont: warning: " + leading_cells(options.font, sets).text + "; dropped from " +
@@ -358,13 +354,35 @@ void run_import(const Options& options)
     }
     if (!from_syllables) return;
     // Beside a font on standard output, the report goes to standard error.
-    const std::string report = font_import::report(options.font, *imported);
+    const std::string report = font_import::report(visible(options.font), *imported);
     if (options.output == output_file::standard_output_name) {
         host::write_standard_error(report);
         return;
     }
     if (!host::write_standard_output(report))
         throw Failure{"jamofont: can't write to standard output"};
+}
+
+// --format: one of the formats `takes` accepts, refused as an unknown `kind`
+// with the `accepted` list.
+void add_format_option(CLI::App& command, Options& options, const std::string& help,
+                       const std::string& kind, const std::string& accepted,
+                       bool (*takes)(font_export::Format))
+{
+    command
+        .add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& name) { options.format = font_export::format_named(name); },
+            help)
+        ->type_name("F")
+        ->check(CLI::Validator(
+            [kind, accepted, takes](std::string& name) {
+                const std::optional<font_export::Format> format = font_export::format_named(name);
+                return format && takes(*format)
+                           ? std::string()
+                           : "unknown " + kind + " " + name + " (" + accepted + ")";
+            },
+            "", kind));
 }
 
 constexpr std::string_view font_help = "A font, compact (11,008 bytes) or filled (11,520)";
@@ -599,19 +617,11 @@ int parse_and_run(int argc, char** argv)
     export_command.add_option("-o,--output", options.output, "The file to write")
         ->type_name("FILE")
         ->required();
-    export_command
-        .add_option_function<std::string>(
-            "--format",
-            [&options](const std::string& name) { options.format = font_export::format_named(name); },
-            "bdf, hex, hfn (compact), fnt (filled) or txt (text); default: FILE's extension")
-        ->type_name("F")
-        ->check(CLI::Validator(
-            [](std::string& name) {
-                return font_export::format_named(name)
-                           ? std::string()
-                           : "unknown format " + name + " (bdf, hex, hfn, fnt or txt)";
-            },
-            "", "format"));
+    add_format_option(export_command, options,
+                      "bdf, hex, hfn (compact), fnt (filled) or txt (text); default: FILE's "
+                      "extension",
+                      "format", "bdf, hex, hfn, fnt or txt",
+                      [](font_export::Format) { return true; });
     export_command.add_flag("--force", options.force,
                             "Export a filled font to compact even though set-leading cells "
                             "that are not empty are lost");
@@ -627,21 +637,12 @@ int parse_and_run(int argc, char** argv)
     import_command.add_option("-o,--output", options.output, "The font to write")
         ->type_name("FONT")
         ->required();
-    import_command
-        .add_option_function<std::string>(
-            "--format",
-            [&options](const std::string& name) { options.format = font_export::format_named(name); },
-            "hfn (compact) or fnt (filled); default: FONT's extension")
-        ->type_name("F")
-        ->check(CLI::Validator(
-            [](std::string& name) {
-                const std::optional<font_export::Format> format = font_export::format_named(name);
-                return format == font_export::Format::compact ||
-                               format == font_export::Format::filled
-                           ? std::string()
-                           : "unknown font format " + name + " (hfn or fnt)";
-            },
-            "", "font format"));
+    add_format_option(import_command, options,
+                      "hfn (compact) or fnt (filled); default: FONT's extension", "font format",
+                      "hfn or fnt", [](font_export::Format format) {
+                          return format == font_export::Format::compact ||
+                                 format == font_export::Format::filled;
+                      });
     import_command
         .add_option("--diff", options.diff,
                     "Draw the syllables that differ most from the source, worst first")
