@@ -627,7 +627,8 @@ def main():
     parser.add_argument("--program", required=True,
                         help="the built jamopad or jamofont, told by its name")
     parser.add_argument("--strace", default=shutil.which("strace") or "strace")
-    parser.add_argument("--jobs", type=int, default=min(32, os.cpu_count() or 4))
+    # The cores this process may run on, which a taskset or a container may limit.
+    parser.add_argument("--jobs", type=int, default=min(32, len(os.sched_getaffinity(0))))
     parser.add_argument("--keep", action="store_true",
                         help="keep the run directories and strace logs")
     parser.add_argument("--randomised", action="store_true",
