@@ -99,10 +99,12 @@ def main():
     tools = {name: shutil.which(name) for name in
              ["avr-gcc", "avr-g++", "avr-size", "avr-objdump", "simavr"]}
     missing = [name for name, path in tools.items() if path is None]
-    if missing:
+    if "avr-gcc" in missing or "simavr" in missing:
         print(f"avr_test: skipped: {', '.join(missing)} not installed "
               "(Debian: gcc-avr avr-libc simavr)")
         return SKIPPED
+    if missing:  # gcc-avr brings them
+        sys.exit(f"avr_test: avr-gcc is installed, but not {', '.join(missing)}")
 
     work = tempfile.mkdtemp(prefix="jamopad-avr-")
     try:
