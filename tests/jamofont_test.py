@@ -943,6 +943,7 @@ class Digests(ProgramTest):
         ("sheet-filled.png", ["sheet", "unijamo.fnt", "-o", "sheet-filled.png", "--scale", "1"]),
         ("text.png", ["text", "unijamo.hfn", "한글 글꼴\n가나다", "-o", "text.png"]),
         ("unijamo.txt", ["export", "unijamo.hfn", "-o", "unijamo.txt"]),
+        ("unijamo.h", ["export", "unijamo.hfn", "-o", "unijamo.h"]),
         # Imports: Unifont taken apart (the sample itself), a KS X 1001 BDF font, and a sheet.
         ("unifont.hfn", ["import", "unifont.hex", "-o", "unifont.hfn"]),
         ("gulim16.hfn", ["import", "gulim16.bdf", "-o", "gulim16.hfn"]),
