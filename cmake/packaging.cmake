@@ -71,6 +71,8 @@ if(WIN32)
     # get the extension Notepad opens.
     install(TARGETS jamopad jamofont RUNTIME DESTINATION .)
     install(FILES samples/unijamo.hfn DESTINATION samples)
+    # The composer for firmware, as it is: C compilers take its LF line ends.
+    install(FILES c/jamo_compose.h DESTINATION c)
     install_crlf(README.md README.txt .)
     install_crlf(LICENSE LICENSE.txt .)
     # The sample font's licence in full, from the build machine's Debian.
@@ -134,6 +136,7 @@ endif()
 
 install(TARGETS jamopad jamofont RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES samples/unijamo.hfn DESTINATION ${CMAKE_INSTALL_DATADIR}/jamopad/samples)
+install(FILES c/jamo_compose.h DESTINATION ${CMAKE_INSTALL_DATADIR}/jamopad/c)
 install_gzipped(doc/jamopad.1 jamopad.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install_gzipped(doc/jamofont.1 jamofont.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -152,6 +155,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 (11,008 bytes) into the filled one (11,520 bytes), in which every glyph set
 begins with an empty cell. jamofont draws such a font as a sheet or composes
 Hangul text with it, in the terminal or as a PNG image, and exports it to BDF,
-GNU Unifont .hex or either arrangement. A sample font derived from GNU Unifont
-is included.")
+GNU Unifont .hex, either arrangement or a C header for firmware, beside which
+goes jamo_compose.h, a composer in C for microcontrollers. A sample font
+derived from GNU Unifont is included.")
 include(CPack)

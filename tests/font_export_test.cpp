@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -78,7 +79,8 @@ TEST(FontExport, FormatsAreNamedByTheirExtensions)
         {"bdf", Format::bdf},   {".bdf", Format::bdf},   {"BDF", Format::bdf},
         {".Hex", Format::hex},  {"hfn", Format::compact}, {".HFN", Format::compact},
         {"fnt", Format::filled}, {".fNt", Format::filled}, {"txt", Format::text},
-        {".TXT", Format::text},
+        {".TXT", Format::text}, {"h", Format::c_header}, {".H", Format::c_header},
+        {"hpp", {}}, {"c", {}},
         {"", {}},  {".", {}},  {"..bdf", {}},  {"bd", {}},  {"bdfx", {}},  {"pcf", {}},
         {"png", {}},  {"font.bdf", {}},  {"b\xc4\x8f", {}},  {"bdf ", {}},
     };
@@ -210,6 +212,7 @@ TEST(FontExport, PiecesMakeTheSameBytes)
         {Format::compact, font_file::arrangement_bytes(font, font_file::Arrangement::compact)},
         {Format::filled, font_file::arrangement_bytes(font, font_file::Arrangement::filled)},
         {Format::text, bytes_of(text_form::text_form(font))},
+        {Format::c_header, font_export::font_bytes(font, Format::c_header)},
     };
     for (const auto& c : cases) {
         std::vector<std::byte> joined;
@@ -232,7 +235,8 @@ TEST(FontExport, PiecesMakeTheSameBytes)
 TEST(FontExport, AFailedPieceEndsTheWriting)
 {
     const font_file::Font font = test_fonts::identity_font();
-    for (const Format format : {Format::bdf, Format::hex, Format::compact, Format::text}) {
+    for (const Format format :
+         {Format::bdf, Format::hex, Format::compact, Format::text, Format::c_header}) {
         int calls = 0;
         EXPECT_FALSE(font_export::write_font(font, format, [&](std::span<const std::byte>) {
             ++calls;
@@ -240,6 +244,138 @@ TEST(FontExport, AFailedPieceEndsTheWriting)
         }));
         EXPECT_EQ(calls, 1) << int(format);
     }
+}
+
+TEST(CHeader, ArrayNamesAreCNames)
+{
+    const struct {
+        std::string_view stem, name;
+    } cases[] = {
+        {"my_font", "my_font"},
+        {"MyFont2", "MyFont2"},
+        {"my-font v2", "my_font_v2"},
+        {"font.min", "font_min"},
+        {"\xea\xb8\x80\xea\xbc\xb4", "font___"},  // 글꼴: a '_' for each character
+        {"a\xff", "a_"},                            // a byte that is not UTF-8
+        {"8x4x4", "font_8x4x4"},
+        {"_private", "font__private"},
+        {"", "font_"},
+        {"int", "font_int"},
+        {"class", "font_class"},
+        {"main", "font_main"},
+        {"PROGMEM", "font_PROGMEM"},
+        {"integer", "integer"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(font_export::c_name(c.stem), c.name) << c.stem;
+}
+
+font_export::CHeader header_named(std::string array_name, font_file::Arrangement arrangement)
+{
+    return {array_name + ".h", array_name, "F.hfn", "jamofont export F.hfn -o " + array_name + ".h",
+            arrangement};
+}
+
+std::string c_header_text(const font_file::Font& font, const font_export::CHeader& header)
+{
+    std::string text;
+    EXPECT_TRUE(font_export::write_c_header(font, header, [&](std::span<const std::byte> piece) {
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        return true;
+    }));
+    return text;
+}
+
+// The array's bytes read back, each line of 16 after the comment that names its cell.
+struct ReadHeader {
+    std::vector<std::byte> bytes;
+    std::vector<std::string> cell_comments;
+};
+ReadHeader read_array(const std::vector<std::string>& lines, std::size_t first)
+{
+    ReadHeader read;
+    for (std::size_t i = first; i < lines.size() && lines[i] != "};"; ++i) {
+        const std::string& line = lines[i];
+        if (line.starts_with("    /* ")) {
+            read.cell_comments.push_back(line);
+            continue;
+        }
+        EXPECT_EQ(line.size(), 4 + 16 * 6 - 1) << line;
+        for (std::size_t at = 4; at + 4 < line.size() + 1; at += 6) {
+            EXPECT_EQ(line.substr(at, 2), "0x") << line;
+            read.bytes.push_back(std::byte(std::stoul(line.substr(at + 2, 2), nullptr, 16)));
+        }
+    }
+    return read;
+}
+
+TEST(CHeader, HoldsTheFontInEitherArrangement)
+{
+    const font_file::Font font = test_fonts::identity_font();
+    for (const auto arrangement : {font_file::Arrangement::filled, font_file::Arrangement::compact}) {
+        const bool filled = arrangement == font_file::Arrangement::filled;
+        const std::string text = c_header_text(font, header_named("my_font", arrangement));
+        const std::vector<std::string> lines = lines_of(text);
+        const std::string size = filled ? "11520" : "11008";
+        EXPECT_EQ(lines[0], "/* my_font.h: an 8x4x4 Hangul bitmap font, from F.hfn.");
+        EXPECT_EQ(lines[1], " * Arrangement: " + std::string(filled ? "filled" : "compact") +
+                                ", " + size + " bytes (" + (filled ? "360" : "344") +
+                                " cells of 32).");
+        EXPECT_EQ(lines[2], " * Made by: jamofont export F.hfn -o my_font.h");
+        const std::vector<std::string> head = {
+            "#ifndef MY_FONT_H", "#define MY_FONT_H", "",
+            "#ifdef __AVR__", "#include <avr/pgmspace.h>", "#endif",
+            "#ifndef PROGMEM", "#define PROGMEM", "#endif", "",
+            "#define MY_FONT_SIZE " + size + "u",
+            "#define MY_FONT_CELLS " + std::string(filled ? "360u" : "344u"), "",
+            "static const unsigned char my_font[MY_FONT_SIZE] PROGMEM = {"};
+        const auto start = std::find(lines.begin(), lines.end(), head[0]);
+        ASSERT_NE(start, lines.end());
+        ASSERT_LE(std::size_t(lines.end() - start), lines.size());
+        EXPECT_EQ(std::vector<std::string>(start, start + head.size()), head);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+                  (std::vector<std::string>{"};", "", "#endif /* MY_FONT_H */"}));
+
+        const ReadHeader read = read_array(lines, std::size_t(start - lines.begin()) + head.size());
+        EXPECT_EQ(read.bytes, font_file::arrangement_bytes(font, arrangement));
+        // A comment for each cell, in the order of the file.
+        ASSERT_EQ(read.cell_comments.size(), filled ? 360u : 344u);
+        const std::size_t lead = filled ? 1 : 0;
+        EXPECT_EQ(read.cell_comments[0], filled ? "    /* initial set 0: leading */"
+                                                : "    /* initial set 0: ㄱ */");
+        EXPECT_EQ(read.cell_comments[lead + 15], "    /* initial set 0: ㅋ */");
+        EXPECT_EQ(read.cell_comments[7 * (19 + lead) + lead + 18], "    /* initial set 7: ㅎ */");
+        EXPECT_EQ(read.cell_comments[8 * (19 + lead) + 2 * (21 + lead) + lead + 9],
+                  "    /* vowel set 2: ㅘ */");
+        EXPECT_EQ(read.cell_comments[8 * (19 + lead) + 4 * (21 + lead) + lead + 2],
+                  "    /* final set 0: ㄳ */");
+        EXPECT_EQ(read.cell_comments.back(), "    /* final set 3: ㅎ */");
+    }
+}
+
+TEST(CHeader, ALeadingCellIsKeptInTheFilledArrangement)
+{
+    font_file::Font font = test_fonts::identity_font();
+    font.leading_cells[13][0] = std::byte{0xA5};
+    const std::string text =
+        c_header_text(font, header_named("f", font_file::Arrangement::filled));
+    const std::vector<std::string> lines = lines_of(text);
+    const auto start = std::find(lines.begin(), lines.end(),
+                                 "static const unsigned char f[F_SIZE] PROGMEM = {");
+    ASSERT_NE(start, lines.end());
+    EXPECT_EQ(read_array(lines, std::size_t(start - lines.begin()) + 1).bytes,
+              font_file::arrangement_bytes(font, font_file::Arrangement::filled));
+}
+
+TEST(CHeader, NamesCannotEndOrSpoilTheComment)
+{
+    const font_file::Font font = test_fonts::identity_font();
+    font_export::CHeader header = header_named("f", font_file::Arrangement::compact);
+    header.file_name = "a*/b.h";
+    header.source_name = "x/*y\n#error\x1b[2J.hfn";
+    header.command = "jamofont export 'what?" "?/' -o f.h";
+    const std::vector<std::string> lines = lines_of(c_header_text(font, header));
+    EXPECT_EQ(lines[0], "/* a*\\/b.h: an 8x4x4 Hangul bitmap font, from x/\\*y\\x0A#error\\x1B[2J.hfn.");
+    EXPECT_EQ(lines[2], " * Made by: jamofont export 'what?\\?/' -o f.h");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
-            "jamofont export FONT -o FILE [--format F] [--force]",
+            "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]",
             "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
 DEFAULT_SCALE = 4
@@ -234,14 +234,14 @@ class CommandLine(ProgramTest):
             (["sheet", "F.hfn", "--scale"], "--scale: 1 required N missing"),
             (["export", "F.hfn", "-o", "F.png"],
              "can't tell the format of F.png by its extension; "
-             "name it with --format (bdf, hex, hfn, fnt or txt)"),
+             "name it with --format (bdf, hex, hfn, fnt, txt or h)"),
             (["export", "F.hfn", "-o", "F"],
              "can't tell the format of F by its extension; "
-             "name it with --format (bdf, hex, hfn, fnt or txt)"),
+             "name it with --format (bdf, hex, hfn, fnt, txt or h)"),
             (["export", "F.hfn", "-o", "F.bdf", "--format", "ttf"],
-             "--format: unknown format ttf (bdf, hex, hfn, fnt or txt)"),
+             "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
             (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],
-             "--format: unknown format ttf (bdf, hex, hfn, fnt or txt)"),
+             "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
         ]
         for args, message in few(cases, 3):
             with self.subTest(args=args):
@@ -329,7 +329,7 @@ class Names(ProgramTest):
              warning("F\\x0D.fnt: the set-leading cell of set 3 is not empty; it is never drawn")),
             (["export", "F.hfn", "-o", "x\u202e.png"], {}, 2,
              "jamofont: can't tell the format of x\\u202E.png by its extension; name it with "
-             "--format (bdf, hex, hfn, fnt or txt)\n" + USAGE),
+             "--format (bdf, hex, hfn, fnt, txt or h)\n" + USAGE),
             (["sheet", "F.hfn", "--bogus\x1b"], {}, 2,
              "jamofont: unknown option --bogus\\x1B\n" + USAGE),
         ]
@@ -617,6 +617,128 @@ class Exports(ProgramTest):
                                           "kept.fnt", "old.hfn"})
 
 
+def header_array(text):
+    """The name and the bytes of the array a C header that export wrote defines."""
+    name = re.search(r"^static const unsigned char (\w+)\[\w+\] PROGMEM = \{$", text, re.M)
+    body = text[name.end():text.index("\n};\n")]
+    body = re.sub(r"/\*.*?\*/", "", body)
+    return name.group(1), bytes(int(b, 16) for b in re.findall(r"0x([0-9A-F]{2}),", body))
+
+
+# A program that includes the header twice, checks its size constant, and
+# writes the array to standard output.
+HEADER_READER = """#include <stdio.h>
+#include "NAME.h"
+#include "NAME.h"
+typedef char size_is_right[sizeof(NAME) == SIZE_MACRO && SIZE_MACRO == BYTES ? 1 : -1];
+int main(void)
+{
+    size_is_right check = {0};
+    (void)check;
+    return fwrite(NAME, 1, sizeof NAME, stdout) == sizeof NAME ? 0 : 1;
+}
+"""
+# A second unit that includes it and takes nothing from it.
+HEADER_BYSTANDER = '#include "NAME.h"\nint bystander(void);\nint bystander(void) { return 0; }\n'
+
+
+class CHeaders(ProgramTest):
+    def test_the_header_holds_either_arrangement_named_after_the_file(self):
+        compact = ref.distinct_font(11)
+        self.put("F.hfn", compact)
+        self.put("F.fnt", filled_font(compact))
+        cases = [  # font, output, options, array name, arrangement
+            ("F.hfn", "my_font.h", [], "my_font", "filled"),
+            ("F.fnt", "my_font.h", [], "my_font", "filled"),
+            ("F.hfn", "my-font v2.H", ["--arrangement", "compact"], "my_font_v2", "compact"),
+            ("F.fnt", "8x4.h", ["--arrangement", "compact"], "font_8x4", "compact"),
+            ("F.fnt", "sub/int.inc", ["--format", "h", "--arrangement", "filled"], "font_int",
+             "filled"),
+        ]
+        os.mkdir(self.path("sub"))
+        for font, output, options, name, arrangement in cases:
+            with self.subTest(output=output, options=options):
+                self.assertRun(self.run_program("export", font, "-o", output, *options), 0)
+                text = self.get(output).decode("utf-8")
+                expected = compact if arrangement == "compact" else filled_font(compact)
+                self.assertEqual(header_array(text), (name, expected))
+                base = os.path.basename(output)
+                self.assertEqual(text.splitlines()[:3], [
+                    f"/* {base}: an 8x4x4 Hangul bitmap font, from {font}.",
+                    f" * Arrangement: {arrangement}, {len(expected)} bytes "
+                    f"({len(expected) // 32} cells of 32).",
+                    " * Made by: jamofont export " + " ".join(
+                        shlex.quote(word) for word in [font, "-o", output] + options)])
+                self.assertIn(f"\n#ifndef {name.upper()}_H\n#define {name.upper()}_H\n", text)
+                self.assertIn(f"\n#define {name.upper()}_SIZE {len(expected)}u\n", text)
+                self.assertTrue(text.endswith(f"\n#endif /* {name.upper()}_H */\n"))
+        # On standard output the array is named after the font.
+        result = self.run_program("export", "F.hfn", "-o", "-", "--format", "h")
+        self.assertEqual(result.status, 0)
+        self.assertEqual(header_array(result.out.decode()), ("F", filled_font(compact)))
+
+    def test_a_compact_header_follows_the_rule_of_the_compact_arrangement(self):
+        compact = ref.distinct_font(12)
+        marked = ref.with_leading_cells(compact, {3: b"\x01" * 32})
+        self.put("M.fnt", marked)
+        never_drawn = warning("M.fnt: the set-leading cell of set 3 is not empty; "
+                              "it is never drawn")
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "kept.h"), 0, err=never_drawn)
+        self.assertEqual(header_array(self.get("kept.h").decode()), ("kept", marked))
+        self.put("old.h", b"old")
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "old.h", "--arrangement",
+                                        "compact"), 1, err=(
+            "jamofont: M.fnt: the set-leading cell of set 3 is not empty and would be "
+            "lost in old.h; --force drops them\n"))
+        self.assertEqual(self.get("old.h"), b"old")
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "old.h", "--arrangement",
+                                        "compact", "--force"), 0,
+                       err=warning("M.fnt: the set-leading cell of set 3 is not empty; "
+                                   "dropped from old.h"))
+        self.assertEqual(header_array(self.get("old.h").decode()), ("old", compact))
+        self.assertEqual(self.listing(), {"M.fnt", "kept.h", "old.h"})
+
+    def test_arrangement_is_for_a_c_header(self):
+        self.put("F.hfn", ref.distinct_font(13))
+        for args, message in [
+                (["-o", "F.bdf", "--arrangement", "compact"],
+                 "--arrangement is for a C header (.h); F.bdf is a .bdf file"),
+                (["-o", "F.fnt", "--arrangement", "filled"],
+                 "--arrangement is for a C header (.h); F.fnt is a .fnt file"),
+                (["-o", "F.h", "--arrangement", "round"],
+                 "--arrangement: unknown arrangement round (compact or filled)")]:
+            with self.subTest(args=args):
+                self.assertRun(self.run_program("export", "F.hfn", *args), 2,
+                               err=f"jamofont: {message}\n{USAGE}")
+        self.assertEqual(self.listing(), {"F.hfn"})
+
+    def test_the_header_compiles_clean_as_c99_and_cxx11(self):
+        compilers = [("gcc", "-std=c99", "c"), ("g++", "-std=c++11", "cpp")]
+        if not all(shutil.which(compiler) for compiler, _, _ in compilers):
+            self.skipTest("gcc and g++ are not installed")
+        compact = ref.distinct_font(14)
+        self.put("F.hfn", compact)
+        for arrangement, expected in [("filled", filled_font(compact)), ("compact", compact)]:
+            name = f"font_{arrangement}"
+            self.assertRun(self.run_program("export", "F.hfn", "-o", f"{name}.h",
+                                            "--arrangement", arrangement), 0)
+            for compiler, standard, suffix in compilers:
+                with self.subTest(arrangement=arrangement, compiler=compiler):
+                    for unit, source in [("reader", HEADER_READER), ("bystander", HEADER_BYSTANDER)]:
+                        source = (source.replace("SIZE_MACRO", f"{name.upper()}_SIZE")
+                                  .replace("NAME", name).replace("BYTES", str(len(expected))))
+                        self.put(f"{unit}.{suffix}", source.encode())
+                    program = self.path(f"reader-{suffix}")
+                    done = subprocess.run(
+                        [compiler, standard, "-Wall", "-Wextra", "-pedantic", "-Werror",
+                         f"reader.{suffix}", f"bystander.{suffix}", "-o", program],
+                        cwd=self.dir, capture_output=True, text=True)
+                    self.assertEqual((done.returncode, done.stderr), (0, ""))
+                    done = subprocess.run([program], capture_output=True)
+                    self.assertEqual(done.returncode, 0)
+                    self.assertEqual(done.stdout, expected)
+
+
 # Every command that writes a file: its arguments before "-o".
 WRITERS = [["sheet", "F.hfn"], ["text", "F.hfn", "한글"], ["export", "F.hfn"]]
 
@@ -821,6 +943,7 @@ class Digests(ProgramTest):
         ("sheet-filled.png", ["sheet", "unijamo.fnt", "-o", "sheet-filled.png", "--scale", "1"]),
         ("text.png", ["text", "unijamo.hfn", "한글 글꼴\n가나다", "-o", "text.png"]),
         ("unijamo.txt", ["export", "unijamo.hfn", "-o", "unijamo.txt"]),
+        ("unijamo.h", ["export", "unijamo.hfn", "-o", "unijamo.h"]),
         # Imports: Unifont taken apart (the sample itself), a KS X 1001 BDF font, and a sheet.
         ("unifont.hfn", ["import", "unifont.hex", "-o", "unifont.hfn"]),
         ("gulim16.hfn", ["import", "gulim16.bdf", "-o", "gulim16.hfn"]),

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/visible_text.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/text_form.hpp"
 
@@ -138,9 +139,73 @@ constexpr std::size_t hex_record_size = sizeof "XXXX:" - 1 + 2 * font_layout::ce
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Format>, 5> format_names{{
+constexpr std::array<std::pair<std::string_view, Format>, 6> format_names{{
     {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
-    {"fnt", Format::filled}, {"txt", Format::text}}};
+    {"fnt", Format::filled}, {"txt", Format::text}, {"h", Format::c_header}}};
+
+// Names a header's array may not take: the keywords of C99 and C++20, the
+// program's entry, and the macro the header uses.
+constexpr std::string_view taken_names[] = {
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
+    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
+    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef",
+    "union", "unsigned", "void", "volatile", "while", "alignas", "alignof", "and", "and_eq",
+    "asm", "bitand", "bitor", "bool", "catch", "char8_t", "char16_t", "char32_t", "class",
+    "compl", "concept", "consteval", "constexpr", "constinit", "const_cast", "co_await",
+    "co_return", "co_yield", "decltype", "delete", "dynamic_cast", "explicit", "export",
+    "false", "friend", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr",
+    "operator", "or", "or_eq", "private", "protected", "public", "reinterpret_cast",
+    "requires", "static_assert", "static_cast", "template", "this", "thread_local", "throw",
+    "true", "try", "typeid", "typename", "using", "virtual", "wchar_t", "xor", "xor_eq",
+    "main", "PROGMEM"};
+
+// The compatibility jamo (U+3131...) that name the cells, as people write
+// the letters on their own: by initial, vowel and final, in Unicode order.
+constexpr std::array<std::string_view, font_layout::initial_cells> initial_letters{
+    "ㄱ", "ㄲ", "ㄴ", "ㄷ", "ㄸ", "ㄹ", "ㅁ", "ㅂ", "ㅃ", "ㅅ",
+    "ㅆ", "ㅇ", "ㅈ", "ㅉ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"};
+constexpr std::array<std::string_view, font_layout::vowel_cells> vowel_letters{
+    "ㅏ", "ㅐ", "ㅑ", "ㅒ", "ㅓ", "ㅔ", "ㅕ", "ㅖ", "ㅗ", "ㅘ", "ㅙ",
+    "ㅚ", "ㅛ", "ㅜ", "ㅝ", "ㅞ", "ㅟ", "ㅠ", "ㅡ", "ㅢ", "ㅣ"};
+constexpr std::array<std::string_view, font_layout::final_cells> final_letters{
+    "ㄱ", "ㄲ", "ㄳ", "ㄴ", "ㄵ", "ㄶ", "ㄷ", "ㄹ", "ㄺ", "ㄻ", "ㄼ", "ㄽ", "ㄾ", "ㄿ",
+    "ㅀ", "ㅁ", "ㅂ", "ㅄ", "ㅅ", "ㅆ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"};
+
+struct HeaderGroup {
+    std::string_view name;
+    std::size_t sets;
+    std::span<const std::string_view> letters;
+};
+const std::array<HeaderGroup, 3> header_groups{{
+    {"initial", font_layout::initial_sets, initial_letters},
+    {"vowel", font_layout::vowel_sets, vowel_letters},
+    {"final", font_layout::final_sets, final_letters},
+}};
+
+// Text as a comment may hold it: escaped as messages show names, and with
+// "*/" and "/*" broken, and "??" too, which C99 would take for a trigraph.
+std::string comment_text(std::string_view text)
+{
+    std::string escaped(visible_text::max_escaped_size(text.size()), '\0');
+    escaped.resize(visible_text::escape_name(text, escaped));
+    std::string safe;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        safe += escaped[i];
+        const char next = i + 1 < escaped.size() ? escaped[i + 1] : '\0';
+        if ((escaped[i] == '*' && next == '/') || (escaped[i] == '/' && next == '*') ||
+            (escaped[i] == '?' && next == '?'))
+            safe += '\\';
+    }
+    return safe;
+}
+
+std::string upper(std::string_view name)
+{
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return upper;
+}
 
 }  // namespace
 
@@ -212,9 +277,94 @@ bool write_hex(const font_file::Font& font, const PieceWriter& write)
     return out.finish();
 }
 
+std::string c_name(std::string_view stem)
+{
+    std::string name;
+    for (std::size_t at = 0; at < stem.size();) {
+        const char c = stem[at];
+        const bool c_character = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                 (c >= '0' && c <= '9') || c == '_';
+        // A character of several bytes, or a byte that is not UTF-8, is one '_'.
+        const std::size_t length = c_character ? 1 : std::max<std::size_t>(
+                                                         visible_text::decode(stem, at).length, 1);
+        name += c_character ? c : '_';
+        at += length;
+    }
+    const bool taken = std::find(std::begin(taken_names), std::end(taken_names), name) !=
+                       std::end(taken_names);
+    if (name.empty() || name[0] == '_' || (name[0] >= '0' && name[0] <= '9') || taken)
+        name = "font_" + name;
+    return name;
+}
+
+bool write_c_header(const font_file::Font& font, const CHeader& header, const PieceWriter& write)
+{
+    const bool filled = header.arrangement == font_file::Arrangement::filled;
+    const std::vector<std::byte> bytes = font_file::arrangement_bytes(font, header.arrangement);
+    const std::size_t cells = bytes.size() / font_layout::cell_size;
+    const std::string guard = upper(header.array_name) + "_H";
+    const std::string size_macro = upper(header.array_name) + "_SIZE";
+    const std::string cells_macro = upper(header.array_name) + "_CELLS";
+
+    std::string top =
+        "/* " + comment_text(header.file_name) + ": an 8x4x4 Hangul bitmap font, from " +
+        comment_text(header.source_name) + ".\n * Arrangement: " +
+        (filled ? "filled" : "compact") + ", " + std::to_string(bytes.size()) + " bytes (" +
+        std::to_string(cells) + " cells of 32).\n * Made by: " + comment_text(header.command) +
+        "\n *\n"
+        " * A cell is 16x16 pixels: 16 rows top to bottom, 2 bytes a row, the leftmost\n"
+        " * pixel in the top bit.  The 8 sets of initial consonants, 4 of vowels and\n"
+        " * 4 of final consonants follow one another" +
+        (filled ? ", each set led by an empty cell" : "") +
+        ".\n"
+        " * jamo_compose.h composes a syllable of one cell of each group.\n"
+        " */\n#ifndef " + guard + "\n#define " + guard +
+        "\n\n#ifdef __AVR__\n#include <avr/pgmspace.h>\n#endif\n#ifndef PROGMEM\n#define "
+        "PROGMEM\n#endif\n\n#define " + size_macro + " " + std::to_string(bytes.size()) +
+        "u\n#define " + cells_macro + " " + std::to_string(cells) +
+        "u\n\nstatic const unsigned char " + header.array_name + "[" + size_macro +
+        "] PROGMEM = {\n";
+
+    // Long names may make it longer than a piece.
+    if (!write(std::as_bytes(std::span(top)))) return false;
+    Writer out(write);
+    constexpr std::size_t bytes_a_line = 16;
+    constexpr std::string_view byte_text = "0x00, ";
+    constexpr std::size_t cell_bound = 64 + (font_layout::cell_size / bytes_a_line) * 4 +
+                                       font_layout::cell_size * byte_text.size();
+    std::size_t at = 0;
+    for (const HeaderGroup& group : header_groups)
+        for (std::size_t set = 0; set < group.sets; ++set)
+            for (std::size_t cell = filled ? 0 : 1; cell <= group.letters.size(); ++cell) {
+                out.make_room(cell_bound);
+                out.put("    /* ");
+                out.put(group.name);
+                out.put(" set ");
+                out.put_decimal(set);
+                out.put(": ");
+                out.put(cell == 0 ? std::string_view("leading") : group.letters[cell - 1]);
+                out.put(" */\n");
+                for (std::size_t i = 0; i < font_layout::cell_size; ++i, ++at) {
+                    out.put(i % bytes_a_line == 0 ? "    0x" : " 0x");
+                    out.put_hex(bytes[at]);
+                    out.put(i % bytes_a_line == bytes_a_line - 1 ? ",\n" : ",");
+                }
+            }
+    assert(at == bytes.size());
+    out.make_room(bdf_header_bound);
+    out.put("};\n\n#endif /* ");
+    out.put(guard);
+    out.put(" */\n");
+    return out.finish();
+}
+
 bool write_font(const font_file::Font& font, Format format, const PieceWriter& write)
 {
     switch (format) {
+    case Format::c_header:
+        return write_c_header(font, {"jamo_font.h", "jamo_font", "a font", "jamofont export",
+                                     font_file::Arrangement::filled},
+                              write);
     case Format::bdf: return write_bdf(font, write);
     case Format::hex: return write_hex(font, write);
     case Format::compact:
@@ -242,6 +392,7 @@ std::vector<std::byte> font_bytes(const font_file::Font& font, Format format)
     case Format::compact: bytes.reserve(font_layout::compact_font_size); break;
     case Format::filled: bytes.reserve(font_layout::filled_font_size); break;
     case Format::text: break;
+    case Format::c_header: break;
     }
     write_font(font, format, [&](std::span<const std::byte> piece) {
         bytes.insert(bytes.end(), piece.begin(), piece.end());

@@ -36,7 +36,8 @@ constexpr std::string_view sheet_usage =
     "jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]";
 constexpr std::string_view text_usage =
     "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT";
-constexpr std::string_view export_usage = "jamofont export FONT -o FILE [--format F] [--force]";
+constexpr std::string_view export_usage =
+    "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]";
 constexpr std::string_view import_usage =
     "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png]";
 
@@ -82,6 +83,7 @@ struct Options {
     std::size_t scale = 4;
     std::string colour = "auto";
     std::optional<font_export::Format> format;
+    std::optional<font_file::Arrangement> arrangement;  // of a C header
     bool force = false;
     std::string diff;
 };
@@ -263,25 +265,80 @@ font_export::Format export_format(const Options& options)
             font_export::format_named(extension_of(options.output)))
         return *format;
     throw UsageError{"can't tell the format of " + options.output +
-                     " by its extension; name it with --format (bdf, hex, hfn, fnt or txt)"};
+                     " by its extension; name it with --format (bdf, hex, hfn, fnt, txt or h)"};
+}
+
+// The last component of a path without its extension.
+std::string_view stem_of(std::string_view path)
+{
+    path = host::name_as_read(path);
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::string_view name =
+        separator == std::string_view::npos ? path : path.substr(separator + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string_view file_name_of(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// A word as a POSIX shell takes it back: quoted unless it is plain.
+std::string shell_word(std::string_view word)
+{
+    if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                "0123456789_-+=.,/:@%") == std::string_view::npos)
+        return std::string(word);
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// What a C header tells of itself.  Written to standard output, its array
+// is named after the font.
+font_export::CHeader c_header_of(const Options& options, font_file::Arrangement arrangement)
+{
+    const bool to_output = options.output == output_file::standard_output_name;
+    const std::string_view stem = stem_of(to_output ? options.font : options.output);
+    std::string command = "jamofont export " + shell_word(options.font) + " -o " +
+                          shell_word(options.output);
+    if (options.format) command += " --format h";
+    if (options.arrangement)
+        command += arrangement == font_file::Arrangement::compact ? " --arrangement compact"
+                                                                  : " --arrangement filled";
+    if (options.force) command += " --force";
+    const std::string array_name = font_export::c_name(stem);
+    return {to_output ? array_name + ".h" : std::string(file_name_of(options.output)), array_name,
+            std::string(file_name_of(options.font)), command, arrangement};
 }
 
 void run_export(const Options& options)
 {
     // Asked before the font is read, since it is a usage error.
     const font_export::Format format = export_format(options);
+    const bool c_header = format == font_export::Format::c_header;
+    if (options.arrangement && !c_header)
+        throw UsageError{"--arrangement is for a C header (.h); " + options.output +
+                         " is a ." + std::string(font_export::name_of(format)) + " file"};
+    // A C header is filled unless told: the drivers read that arrangement.
+    const font_file::Arrangement header_arrangement =
+        options.arrangement.value_or(font_file::Arrangement::filled);
     const bool arrangement =
         format == font_export::Format::compact || format == font_export::Format::filled;
+    const bool to_compact = format == font_export::Format::compact ||
+                            (c_header && header_arrangement == font_file::Arrangement::compact);
     const font_file::Font font =
         load(options.font, arrangement ? InPlace::allowed : InPlace::refused);
     const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(font);
 
     // The compact arrangement has no room for those cells.
-    if (format == font_export::Format::compact && !sets.empty() && !options.force)
+    if (to_compact && !sets.empty() && !options.force)
         throw Failure{"jamofont: " + leading_cells(options.font, sets).text +
                       " and would be lost in " + options.output + "; --force drops them"};
     if (!sets.empty()) {
-        if (format == font_export::Format::compact)
+        if (to_compact)
             say("jamofont: warning: " + leading_cells(options.font, sets).text +
                 "; dropped from " + options.output);
         else
@@ -292,7 +349,9 @@ void run_export(const Options& options)
     if (!output_file::write_result(
             options.output, arrangement ? output_file::Content::binary : output_file::Content::text,
             [&](const output_file::PieceSink& write) {
-                return font_export::write_font(font, format, write);
+                return c_header ? font_export::write_c_header(
+                                      font, c_header_of(options, header_arrangement), write)
+                                : font_export::write_font(font, format, write);
             },
             error))
         throw Failure{error};
@@ -612,19 +671,36 @@ int parse_and_run(int argc, char** argv)
     add_picture_options(text, options);
 
     CLI::App& export_command = *app.add_subcommand(
-        "export", "Write FONT as BDF, GNU Unifont .hex, the text form, or either arrangement");
+        "export", "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, or "
+                  "a C header");
     export_command.add_option("FONT", options.font, std::string(font_help))->required();
     export_command.add_option("-o,--output", options.output, "The file to write")
         ->type_name("FILE")
         ->required();
     add_format_option(export_command, options,
-                      "bdf, hex, hfn (compact), fnt (filled) or txt (text); default: FILE's "
-                      "extension",
-                      "format", "bdf, hex, hfn, fnt or txt",
+                      "bdf, hex, hfn (compact), fnt (filled), txt (text) or h (C header); "
+                      "default: FILE's extension",
+                      "format", "bdf, hex, hfn, fnt, txt or h",
                       [](font_export::Format) { return true; });
+    export_command
+        .add_option_function<std::string>(
+            "--arrangement",
+            [&options](const std::string& name) {
+                options.arrangement = name == "compact" ? font_file::Arrangement::compact
+                                                        : font_file::Arrangement::filled;
+            },
+            "The arrangement of a C header's font: filled (the default) or compact")
+        ->type_name("A")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return name == "compact" || name == "filled"
+                           ? std::string()
+                           : "unknown arrangement " + name + " (compact or filled)";
+            },
+            "", "arrangement"));
     export_command.add_flag("--force", options.force,
-                            "Export a filled font to compact even though set-leading cells "
-                            "that are not empty are lost");
+                            "Export a filled font to compact (or a compact C header) even "
+                            "though set-leading cells that are not empty are lost");
 
     CLI::App& import_command = *app.add_subcommand(
         "import", "Make FONT from SOURCE: the syllables of a BDF or GNU Unifont .hex font, "
