@@ -1,0 +1,44 @@
+# The real-mode DOS build, which the dos preset selects (JAMOPAD_DOS): the
+# converter as JAMOPAD.COM for DOS 3.3 or later on a 386 or later, its
+# tests under DOSBox, and its zip.  GCC's -m16 makes 32-bit code that runs
+# in real mode; the program is linked freestanding by GNU ld with the
+# project's own script and copied out flat, to be loaded at offset 0x100.
+set(dos_compile_options
+    -m16 -march=i386 -Oz -ffreestanding -fno-pic -fno-stack-protector
+    -fno-asynchronous-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2
+    -mregparm=3 -ffunction-sections -fdata-sections)
+set(dos_linker_script ${PROJECT_SOURCE_DIR}/src/common/host_dos.ld)
+
+# NAME.elf linked from SOURCES, and COM_NAME, its flat image, beside it.
+function(add_dos_program name com_name)
+    add_executable(${name} ${ARGN})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${name} PRIVATE ${dos_compile_options})
+    target_link_libraries(${name} PRIVATE jamopad_options)
+    target_link_options(${name} PRIVATE -m16 -nostdlib -static -Wl,-T,${dos_linker_script}
+        -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+        -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    set_target_properties(${name} PROPERTIES SUFFIX .elf LINK_DEPENDS ${dos_linker_script})
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}>
+                ${CMAKE_CURRENT_BINARY_DIR}/${com_name}
+        BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/${com_name} VERBATIM)
+endfunction()
+
+add_dos_program(jamopad_dos JAMOPAD.COM
+    src/jamopad/main.cpp src/jamopad/converter.cpp src/jamopad/path_parts.cpp
+    src/common/visible_text.cpp src/common/host_dos.cpp)
+
+if(JAMOPAD_TESTS)
+    find_package(Python3 COMPONENTS Interpreter REQUIRED)
+    find_program(JAMOPAD_DOSBOX dosbox REQUIRED)
+    find_program(JAMOPAD_MFORMAT mformat REQUIRED)
+    add_dos_program(dos_runner RUN.COM tests/dos/runner.cpp)
+    enable_testing()
+    add_test(NAME dos
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/dos_test.py
+                     --program ${CMAKE_CURRENT_BINARY_DIR}/JAMOPAD.COM
+                     --runner ${CMAKE_CURRENT_BINARY_DIR}/RUN.COM
+                     --dosbox ${JAMOPAD_DOSBOX}
+                     --work ${CMAKE_CURRENT_BINARY_DIR}/dos_test)
+endif()
