@@ -103,9 +103,6 @@ constexpr unsigned read_only_attribute = 0x01, hidden_attribute = 0x02,
                    system_attribute = 0x04, volume_attribute = 0x08,
                    directory_attribute = 0x10, archive_attribute = 0x20;
 
-// IOCTL's device information: the handle is a device, not a file.
-constexpr unsigned is_device = 0x80;
-
 constexpr unsigned standard_output = 1, standard_error = 2;
 
 // What DOS left in AX, CX and DX after the last call.
@@ -318,13 +315,9 @@ bool close_file(FileHandle file) { return dos(0x3E00, 0, 0, static_cast<unsigned
 TargetState examine_target(const char* path)
 {
     target_path = path;
-    // CON, NUL, PRN ... name devices in every folder and with any extension.
-    if (dos(0x3D00, offset_of(path), 0, 0)) {
-        const unsigned handle = result_ax;
-        const bool device = dos(0x4400, 0, 0, handle) && (result_dx & is_device) != 0;
-        dos(0x3E00, 0, 0, handle);
-        if (device) return TargetState::not_regular;
-    }
+    // A device's name (NUL, CON) names it with any extension, so the source
+    // was that device, and the size check has refused it: what is here is
+    // a file, a folder or nothing.
     if (!dos(0x4300, offset_of(path), 0, 0)) {
         // A missing folder is left for the temporary file to report.
         if (result_ax == file_not_found || result_ax == path_not_found)
