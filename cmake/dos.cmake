@@ -4,7 +4,7 @@
 # in real mode; the program is linked freestanding by GNU ld with the
 # project's own script and copied out flat, to be loaded at offset 0x100.
 set(dos_compile_options
-    -m16 -march=i386 -Oz -ffreestanding -fno-pic -fno-stack-protector
+    -m16 -march=i386 -Oz -fomit-frame-pointer -ffreestanding -fno-pic -fno-stack-protector
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2
     -mregparm=3 -ffunction-sections -fdata-sections)
 set(dos_linker_script ${PROJECT_SOURCE_DIR}/src/common/host_dos.ld)

@@ -39,7 +39,7 @@ OLD_TARGET = b"an old target\r\n"
 
 
 def dos_text(text):
-    return text.replace("\n", "\r\n").encode("ascii")
+    return text.replace("\n", "\r\n").encode("latin-1")
 
 
 def announce(source, target):
@@ -141,6 +141,14 @@ CASES = [
     # extension: the source is the device too, which holds no font.
     Case("a device's name", " NUL", {"NUL.HFN": FONT},
          **refused("NUL.hfn", "NUL.fnt", expected.WRONG_SIZE), after={"NUL.HFN": FONT}),
+    Case("a long name is cut to 8.3 by DOS, not by the converter", " LONGNAMEFONT",
+         {"LONGNAME.HFN": FONT, "LONGNAME.FNT": OLD_TARGET},
+         **converted("LONGNAMEFONT.hfn", "LONGNAMEFONT.fnt"),
+         after={"LONGNAME.HFN": FONT, "LONGNAME.FNT": FILLED}),
+    # DOS's names are bytes of its code page, which is not UTF-8.  (DOSBox
+    # finds no such name in a mounted folder.)
+    Case("a byte above 0x7F is shown escaped", " F\xB1NT", ONE_FONT,
+         **refused("F\\xB1NT.hfn", "F\\xB1NT.fnt", expected.NOT_FOUND), after=ONE_FONT),
     Case("a missing folder", " NONE\\FONT", ONE_FONT,
          **refused("NONE\\FONT.hfn", "NONE\\FONT.fnt", expected.NOT_FOUND), after=ONE_FONT),
 ]
@@ -210,9 +218,18 @@ def attributes(path, name):
                           env={**os.environ, "MTOOLS_SKIP_CHECK": "1"}).stdout.split("::")[0]
 
 
+def host_name(name):
+    """A DOS name's bytes as the mounted folder holds them."""
+    return os.fsdecode(name.encode("latin-1"))
+
+
+def dos_name(name):
+    return os.fsencode(name).decode("latin-1")
+
+
 def put_files(folder, files):
     for name, data in files.items():
-        path = folder.joinpath(*name.split("\\"))
+        path = folder.joinpath(*host_name(name).split("\\"))
         if data is None:
             path.mkdir(parents=True, exist_ok=True)
         else:
@@ -224,7 +241,7 @@ def folder_files(folder):
     """Every file and folder under `folder`, named as DOS names them."""
     files = {}
     for path in sorted(folder.rglob("*")):
-        name = "\\".join(path.relative_to(folder).parts)
+        name = dos_name("\\".join(path.relative_to(folder).parts))
         files[name] = None if path.is_dir() else path.read_bytes()
     return files
 
@@ -277,7 +294,7 @@ class DosSession:
         lines.append("exit")
 
         config = self.work / "dosbox.conf"
-        config.write_text(DOSBOX_CONFIG + "\n".join(lines) + "\n")
+        config.write_bytes((DOSBOX_CONFIG + "\n".join(lines) + "\n").encode("latin-1"))
         environment = {**os.environ, "HOME": str(self.work), "SDL_VIDEODRIVER": "dummy",
                        "SDL_AUDIODRIVER": "dummy"}
         log = subprocess.run([OPTIONS.dosbox, "-conf", str(config), "-exit"], env=environment,

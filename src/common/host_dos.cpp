@@ -96,7 +96,7 @@ namespace host {
 namespace {
 
 // DOS's error codes that mean a name leads nowhere.
-constexpr unsigned file_not_found = 2, path_not_found = 3;
+constexpr int file_not_found = 2, path_not_found = 3;
 
 // File attributes.
 constexpr unsigned read_only_attribute = 0x01, hidden_attribute = 0x02,
@@ -105,22 +105,25 @@ constexpr unsigned read_only_attribute = 0x01, hidden_attribute = 0x02,
 
 constexpr unsigned standard_output = 1, standard_error = 2;
 
-// What DOS left in AX, CX and DX after the last call.
-unsigned result_ax, result_cx, result_dx;
+// What DOS left in CX and DX, and the error code of the last call that failed.
+unsigned result_cx, result_dx;
+int last_error;
 
-// One INT 21h call.  False when DOS sets the carry flag (AX then holds
-// the error code).
-[[gnu::noinline]] bool dos(unsigned ax, unsigned dx, unsigned cx, unsigned bx, unsigned di = 0)
+// One INT 21h call: AX as DOS returns it, or -1 when DOS sets the carry
+// flag (the error code is then in last_error).
+[[gnu::noinline]] int dos(unsigned ax, unsigned dx, unsigned bx, unsigned cx = 0)
 {
     bool failed;
     asm volatile("int $0x21"
-                 : "+a"(ax), "+d"(dx), "=@ccc"(failed), "+c"(cx), "+b"(bx), "+D"(di)
+                 : "+a"(ax), "+d"(dx), "=@ccc"(failed), "+c"(cx), "+b"(bx)
                  :
                  : "memory");
-    result_ax = ax & 0xFFFF;
+    ax &= 0xFFFF;
     result_cx = cx & 0xFFFF;
     result_dx = dx & 0xFFFF;
-    return !failed;
+    if (!failed) return static_cast<int>(ax);
+    last_error = static_cast<int>(ax);
+    return -1;
 }
 
 // A pointer as DOS takes it: an offset in the one segment.
@@ -133,54 +136,46 @@ unsigned offset_of(const void* pointer)
 // disk).  Never asks for zero bytes: that would truncate a file there.
 bool write_bytes(unsigned handle, const void* bytes, std::size_t count)
 {
-    if (count == 0) return true;
-    return dos(0x4000, offset_of(bytes), count, handle) && result_ax == count;
+    return count == 0 || dos(0x4000, offset_of(bytes), handle, count) == static_cast<int>(count);
 }
 
-// Text with every line feed as CR LF, in pieces through a small buffer.
+// Text with every line feed as CR LF, a character at a time: messages are
+// short, and nothing else writes to the console meanwhile.
 bool write_text(unsigned handle, std::string_view text)
 {
-    std::array<char, 128> line;
-    std::size_t length = 0;
     bool written = true;
-    for (const char c : text) {
-        if (length + 2 > line.size()) {
-            written &= write_bytes(handle, line.data(), length);
-            length = 0;
-        }
-        if (c == '\n') line[length++] = '\r';
-        line[length++] = c;
+    for (const char& c : text) {
+        if (c == '\n') written &= write_bytes(handle, "\r", 1);
+        written &= write_bytes(handle, &c, 1);
     }
-    return write_bytes(handle, line.data(), length) && written;
+    return written;
 }
 
-// The arguments: the PSP's command tail (at most 126 characters) split at
-// blanks and tabs, each file-name pattern in place of the names it matches.
-constexpr std::size_t command_tail_size = 127;
-constexpr std::size_t max_arguments = 64;
-std::array<char, command_tail_size + 1> argument_text;
-std::array<char, 2048> expanded_text;  // the matched names, each with its folder
-std::array<char*, max_arguments + 1> argument_vector;
+// The arguments: the PSP's command tail (at most 126 characters), split in
+// place at blanks and tabs.
+constexpr std::size_t max_command_tail = 126;
+constexpr std::size_t max_arguments = max_command_tail / 2 + 1;
+std::array<char*, max_arguments + 2> argument_vector;
 char program_name[] = "JAMOPAD";
+// A lone argument that is a pattern, as the one file it matches, with the
+// pattern's folder.
+std::array<char, 128 + 13> matched_name;
 
-// The PSP's command tail, and the default transfer area that holds a
-// found name; they overlap, so the tail is copied before the first search.
-constexpr std::uintptr_t command_tail = 0x80;
-constexpr std::uintptr_t found_name = 0x80 + 0x1E;
+// The transfer area that a search fills; the default one lies over the
+// command tail.
+struct [[gnu::packed]] FoundFile {
+    char reserved[0x1E];
+    char name[13];  // name.ext, as DOS writes it, with its terminator
+};
+FoundFile found_file;
 
-// Through asm, so that the compiler sees no constant address to warn of.
-const char* at_offset(std::uintptr_t offset)
+// The PSP's command tail: its length, then its text.
+char* command_tail()
 {
-    const char* pointer;
-    asm("movl %1, %0" : "=r"(pointer) : "i"(offset));
+    char* pointer;
+    // Through asm, so that the compiler sees no constant address to warn of.
+    asm("movl $0x80, %0" : "=r"(pointer));
     return pointer;
-}
-
-bool is_pattern(const char* argument)
-{
-    for (; *argument != '\0'; ++argument)
-        if (*argument == '*' || *argument == '?') return true;
-    return false;
 }
 
 // The replacement.  DOS moves no file over another, so the target is
@@ -192,69 +187,56 @@ bool target_exists = false;
 unsigned kept_attributes = 0;
 // The folder of the target, then the name DOS makes; empty when none.
 std::array<char, dos_path_size + 2 + made_name_size> temporary_path;
-unsigned temporary_handle = 0;  // 0 when closed
+int temporary_handle = -1;
 // Once the target is deleted, the temporary file is the only copy of the
 // font, and nothing may remove it.
 bool target_deleted = false;
+
+// Where the folder part of a path ends: after its last "\", "/" or ":".
+std::size_t folder_length(const char* path)
+{
+    std::size_t folder = 0;
+    for (std::size_t i = 0; path[i] != '\0'; ++i)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') folder = i + 1;
+    return folder;
+}
 
 }  // namespace
 
 void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
 {
-    const char* const tail = at_offset(command_tail);
+    dos(0x1A00, offset_of(&found_file), 0);
+    char* const tail = command_tail();
     std::size_t length = static_cast<unsigned char>(tail[0]);
-    if (length > command_tail_size - 1) length = command_tail_size - 1;
+    if (length > max_command_tail) length = max_command_tail;
+    tail[1 + length] = '\0';  // where DOS put a CR
 
-    // Words, each ended by its terminator.
-    int words = 0;
-    bool in_word = false;
-    for (std::size_t i = 0; i < length; ++i) {
-        const char c = tail[1 + i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            argument_text[i] = '\0';
-            in_word = false;
-        } else {
-            argument_text[i] = c;
-            if (!in_word) ++words;
-            in_word = true;
-        }
-    }
-    argument_text[length] = '\0';
-
-    // Past what the vector holds only the count matters, and it stays
-    // other than one argument.
     int count = 0;
     argument_vector[count++] = program_name;
-    std::size_t used = 0;
-    const char* word = argument_text.data();
-    for (int w = 0; w < words; ++w) {
-        while (*word == '\0') ++word;
-        char* const argument = const_cast<char*>(word);
-        word += strlen(word);
-
-        // As a DOS runtime does: a pattern stands for the files it matches
-        // (not folders, hidden or system files), each with the pattern's
-        // folder; one that matches none stays as it is.
-        bool matched = false;
-        if (patterns == ArgumentPatterns::expanded && is_pattern(argument)) {
-            std::size_t folder = 0;
-            for (std::size_t i = 0; argument[i] != '\0'; ++i)
-                if (argument[i] == '\\' || argument[i] == '/' || argument[i] == ':') folder = i + 1;
-            for (bool found = dos(0x4E00, offset_of(argument), 0, 0); found;
-                 found = dos(0x4F00, 0, 0, 0)) {
-                const char* const name = at_offset(found_name);
-                const std::size_t size = folder + strlen(name) + 1;
-                if (count == static_cast<int>(max_arguments) || size > expanded_text.size() - used)
-                    break;
-                char* const expanded = expanded_text.data() + used;
-                memmove(expanded, argument, folder);
-                memmove(expanded + folder, name, size - folder);
-                used += size;
-                argument_vector[count++] = expanded;
-                matched = true;
-            }
+    bool pattern = false;
+    for (char* at = tail + 1; *at != '\0';) {
+        if (*at == ' ' || *at == '\t') {
+            *at++ = '\0';
+            continue;
         }
-        if (!matched && count < static_cast<int>(max_arguments)) argument_vector[count++] = argument;
+        argument_vector[count++] = at;
+        for (; *at != '\0' && *at != ' ' && *at != '\t'; ++at) pattern |= *at == '*' || *at == '?';
+    }
+
+    // As a DOS runtime does, a pattern stands for the files it matches (not
+    // folders, hidden or system files), each with the pattern's folder, and
+    // one that matches none stays as it is.  Only a lone argument can
+    // become one name: beside another argument the count is already more
+    // than one, and the converter then uses no name.  A second match makes
+    // it more than one too, and only the count of it is kept.
+    char* const argument = argument_vector[1];
+    if (patterns == ArgumentPatterns::expanded && count == 2 && pattern &&
+        dos(0x4E00, offset_of(argument), 0) >= 0) {
+        const std::size_t folder = folder_length(argument);
+        memmove(matched_name.data(), argument, folder);
+        memmove(matched_name.data() + folder, found_file.name, sizeof found_file.name);
+        argument_vector[1] = matched_name.data();
+        if (dos(0x4F00, 0, 0) >= 0) argument_vector[count++] = found_file.name;
     }
     argument_vector[count] = nullptr;
     argc = count;
@@ -272,45 +254,38 @@ bool write_standard_error(std::string_view text) { return write_text(standard_er
 
 void exit_process(int status)
 {
-    dos(0x4C00 | (static_cast<unsigned>(status) & 0xFF), 0, 0, 0);
+    dos(0x4C00 | (static_cast<unsigned>(status) & 0xFF), 0, 0);
     __builtin_unreachable();
 }
 
 bool open_for_reading(const char* path, FileHandle& file)
 {
-    if (!dos(0x3D00, offset_of(path), 0, 0)) return false;
-    file = static_cast<FileHandle>(result_ax);
-    return true;
+    file = dos(0x3D00, offset_of(path), 0);
+    return file >= 0;
 }
 
 // The position, the end, then the position again.
 bool file_length(FileHandle file, std::uint64_t& length)
 {
     const auto handle = static_cast<unsigned>(file);
-    if (!dos(0x4201, 0, 0, handle)) return false;
-    const unsigned low = result_ax, high = result_dx;
-    if (!dos(0x4202, 0, 0, handle)) return false;
-    length = static_cast<std::uint64_t>(result_dx) << 16 | result_ax;
-    return dos(0x4200, low, high, handle);
+    const int low = dos(0x4201, 0, handle);
+    const unsigned high = result_dx;
+    const int end = dos(0x4202, 0, handle);
+    length = result_dx << 16 | static_cast<unsigned>(end);
+    return (low | end) >= 0 && dos(0x4200, static_cast<unsigned>(low), handle, high) >= 0;
 }
 
+// A file gives fewer bytes than asked only at its end.
 bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 {
-    for (const std::span<std::byte> piece : pieces) {
-        std::byte* next = piece.data();
-        std::size_t left = piece.size();
-        while (left > 0) {
-            if (!dos(0x3F00, offset_of(next), left, static_cast<unsigned>(file)) ||
-                result_ax == 0)
-                return false;
-            next += result_ax;
-            left -= result_ax;
-        }
-    }
+    for (const std::span<std::byte> piece : pieces)
+        if (dos(0x3F00, offset_of(piece.data()), static_cast<unsigned>(file), piece.size()) !=
+            static_cast<int>(piece.size()))
+            return false;
     return true;
 }
 
-bool close_file(FileHandle file) { return dos(0x3E00, 0, 0, static_cast<unsigned>(file)); }
+bool close_file(FileHandle file) { return dos(0x3E00, 0, static_cast<unsigned>(file)) >= 0; }
 
 TargetState examine_target(const char* path)
 {
@@ -318,9 +293,9 @@ TargetState examine_target(const char* path)
     // A device's name (NUL, CON) names it with any extension, so the source
     // was that device, and the size check has refused it: what is here is
     // a file, a folder or nothing.
-    if (!dos(0x4300, offset_of(path), 0, 0)) {
+    if (dos(0x4300, offset_of(path), 0) < 0) {
         // A missing folder is left for the temporary file to report.
-        if (result_ax == file_not_found || result_ax == path_not_found)
+        if (last_error == file_not_found || last_error == path_not_found)
             return TargetState::replaceable;
         return TargetState::unreachable;
     }
@@ -334,33 +309,29 @@ TargetState examine_target(const char* path)
 
 std::string_view receiving_file() { return target_path; }
 
-// In the target's folder ("." where the target names none), so that the
-// rename stays on its drive.
+// In the target's folder ("." of its drive where it names none), so that
+// the rename stays on its drive.
 bool create_temporary()
 {
-    std::size_t folder = 0;
-    for (std::size_t i = 0; target_path[i] != '\0'; ++i)
-        if (target_path[i] == '\\' || target_path[i] == '/' || target_path[i] == ':') folder = i + 1;
+    const std::size_t folder = folder_length(target_path);
     if (folder + 2 >= dos_path_size) return false;
+    char* end = temporary_path.data() + folder;
     memmove(temporary_path.data(), target_path, folder);
-    std::size_t length = folder;
-    if (folder == 0 || target_path[folder - 1] == ':') {
-        temporary_path[length++] = '.';
-        temporary_path[length++] = '\\';
+    if (folder == 0 || end[-1] == ':') {
+        *end++ = '.';
+        *end++ = '\\';
     }
-    temporary_path[length] = '\0';
-    if (!dos(0x5A00, offset_of(temporary_path.data()), 0, 0)) {
-        temporary_path[0] = '\0';
-        return false;
-    }
-    temporary_handle = result_ax;
-    return true;
+    *end = '\0';
+    temporary_handle = dos(0x5A00, offset_of(temporary_path.data()), 0);
+    if (temporary_handle < 0) temporary_path[0] = '\0';
+    return temporary_handle >= 0;
 }
 
 bool write_temporary(std::span<const std::span<const std::byte>> pieces)
 {
     for (const std::span<const std::byte> piece : pieces)
-        if (!write_bytes(temporary_handle, piece.data(), piece.size())) return false;
+        if (!write_bytes(static_cast<unsigned>(temporary_handle), piece.data(), piece.size()))
+            return false;
     return true;
 }
 
@@ -368,21 +339,28 @@ bool write_temporary(std::span<const std::span<const std::byte>> pieces)
 // and system attributes, with the archive attribute of every new file.
 bool flush_temporary()
 {
-    const bool committed = dos(0x6800, 0, 0, temporary_handle);
-    const bool closed = dos(0x3E00, 0, 0, temporary_handle);
-    temporary_handle = 0;
+    const auto handle = static_cast<unsigned>(temporary_handle);
+    temporary_handle = -1;
+    const bool committed = dos(0x6800, 0, handle) >= 0;
+    const bool closed = dos(0x3E00, 0, handle) >= 0;
     return committed && closed &&
-           dos(0x4301, offset_of(temporary_path.data()), kept_attributes | archive_attribute, 0);
+           dos(0x4301, offset_of(temporary_path.data()), 0, kept_attributes | archive_attribute) >=
+               0;
 }
 
 bool replace_target()
 {
     if (target_exists) {
-        if (!dos(0x4100, offset_of(target_path), 0, 0)) return false;
+        if (dos(0x4100, offset_of(target_path), 0) < 0) return false;
         target_deleted = true;
     }
     // DS:DX the old name, ES:DI the new.
-    if (!dos(0x5600, offset_of(temporary_path.data()), 0, 0, offset_of(target_path))) return false;
+    bool failed;
+    asm volatile("int $0x21"
+                 : "=@ccc"(failed)
+                 : "a"(0x5600), "d"(offset_of(temporary_path.data())), "D"(offset_of(target_path))
+                 : "memory");
+    if (failed) return false;
     temporary_path[0] = '\0';
     return true;
 }
@@ -391,16 +369,17 @@ bool replace_target()
 // nothing of it.
 bool sync_target_directory()
 {
-    dos(0x0D00, 0, 0, 0);
+    dos(0x0D00, 0, 0);
     return true;
 }
 
 bool discard_temporary()
 {
-    if (temporary_handle != 0) dos(0x3E00, 0, 0, temporary_handle);
-    temporary_handle = 0;
-    if (temporary_path[0] == '\0' || target_deleted) return !target_deleted;
-    const bool removed = dos(0x4100, offset_of(temporary_path.data()), 0, 0);
+    if (temporary_handle >= 0) dos(0x3E00, 0, static_cast<unsigned>(temporary_handle));
+    temporary_handle = -1;
+    if (target_deleted) return false;
+    const bool removed =
+        temporary_path[0] == '\0' || dos(0x4100, offset_of(temporary_path.data()), 0) >= 0;
     temporary_path[0] = '\0';
     return removed;
 }

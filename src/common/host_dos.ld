@@ -21,5 +21,4 @@ SECTIONS
 }
 
 ASSERT(SIZEOF(.init_array) == 0, "no static constructors: the start-up calls none")
-ASSERT(__image_end - 0x100 <= 65536, "the program stays within 16 KiB")
 ASSERT(__bss_end + __stack_size <= __stack_top, "image, BSS and stack fit the segment")
