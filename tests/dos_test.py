@@ -79,6 +79,7 @@ def wildcards():
 
 
 ONE_FONT = {"FONT.HFN": FONT}
+SAMPLE = (Path(__file__).resolve().parent.parent / "samples" / "unijamo.hfn").read_bytes()
 
 CASES = [
     Case("no argument", "", ONE_FONT, **usage(), after=ONE_FONT),
@@ -113,6 +114,9 @@ CASES = [
          after={"SMALL.HFN": FONT[:100]}),
     Case("a plain conversion", " FONT", ONE_FONT, **converted("FONT.hfn", "FONT.fnt"),
          after={**ONE_FONT, "FONT.FNT": FILLED}),
+    Case("the sample font", " UNIJAMO", {"UNIJAMO.HFN": SAMPLE},
+         **converted("UNIJAMO.hfn", "UNIJAMO.fnt"),
+         after={"UNIJAMO.HFN": SAMPLE, "UNIJAMO.FNT": expected.filled_font(SAMPLE)}),
     Case("another extension", " FONT.BIN", {"FONT.BIN": FONT},
          **converted("FONT.BIN", "FONT.fnt"), after={"FONT.BIN": FONT, "FONT.FNT": FILLED}),
     Case("a full path", " C:\\DIR\\SUB\\FONT", {"SUB": None, "SUB\\FONT.HFN": FONT},
