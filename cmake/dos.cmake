@@ -42,3 +42,27 @@ if(JAMOPAD_TESTS)
                      --dosbox ${JAMOPAD_DOSBOX}
                      --work ${CMAKE_CURRENT_BINARY_DIR}/dos_test)
 endif()
+
+# The DOS zip: one folder, JAMOPAD, with the program and its texts in 8.3
+# names and CR LF line ends, for DOS's own tools.
+set(dos_package_files ${CMAKE_CURRENT_BINARY_DIR}/package-files)
+set(dos_texts)
+foreach(text packaging/dos-readme.txt:README.TXT LICENSE:LICENSE.TXT)
+    string(REPLACE ":" ";" text ${text})
+    list(GET text 0 source)
+    list(GET text 1 name)
+    add_custom_command(OUTPUT ${dos_package_files}/${name}
+        COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source}
+                -DOUT=${dos_package_files}/${name} -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake VERBATIM)
+    list(APPEND dos_texts ${dos_package_files}/${name})
+endforeach()
+add_custom_target(dos_package_files ALL DEPENDS ${dos_texts})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/JAMOPAD.COM ${dos_texts} DESTINATION JAMOPAD)
+
+set(CPACK_PACKAGE_NAME jamopad)
+set(CPACK_PACKAGE_VENDOR "The jamopad developers")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME jamopad-${PROJECT_VERSION}-dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

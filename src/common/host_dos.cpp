@@ -18,6 +18,14 @@
 // 0, CS = DS = ES = SS.  It needs the whole segment (see host_dos.ld), puts
 // the stack at its top, zeroes the BSS, which DOS leaves as memory held,
 // and calls main; main's result is the errorlevel.
+//
+// A run takes a fraction of a second and must not stop halfway, where it
+// would leave a temporary file, or the new font under that name alone:
+// Ctrl+C and Ctrl+Break are ignored while it runs (INT 23h returns).  A
+// critical error (a drive without its disk) fails the call that met it
+// instead of asking "Abort, Retry, Fail?" (INT 24h answers Fail), so that
+// a batch file never waits and the failure gets its message.  DOS puts
+// both vectors back when the program ends.
 asm(R"(
     .section .startup, "ax"
     .globl dos_entry
@@ -34,6 +42,12 @@ dos_entry:
     subw %di, %cx
     xorb %al, %al
     rep stosb
+    movw $0x2523, %ax
+    movw $3f, %dx
+    int $0x21
+    movw $0x2524, %ax
+    movw $4f, %dx
+    int $0x21
     xorl %eax, %eax
     xorl %edx, %edx
     pushl %eax
@@ -47,6 +61,9 @@ dos_entry:
     movw $0x4c01, %ax
     int $0x21
 2:  .ascii "\r\nNot enough memory\r\n$"
+3:  iretw
+4:  movb $3, %al
+    iretw
     .previous
 )");
 
