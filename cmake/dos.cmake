@@ -30,17 +30,8 @@ add_dos_program(jamopad_dos JAMOPAD.COM
     src/common/visible_text.cpp src/common/host_dos.cpp)
 
 if(JAMOPAD_TESTS)
-    find_package(Python3 COMPONENTS Interpreter REQUIRED)
-    find_program(JAMOPAD_DOSBOX dosbox REQUIRED)
-    find_program(JAMOPAD_MFORMAT mformat REQUIRED)
-    add_dos_program(dos_runner RUN.COM tests/dos/runner.cpp)
     enable_testing()
-    add_test(NAME dos
-             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/dos_test.py
-                     --program ${CMAKE_CURRENT_BINARY_DIR}/JAMOPAD.COM
-                     --runner ${CMAKE_CURRENT_BINARY_DIR}/RUN.COM
-                     --dosbox ${JAMOPAD_DOSBOX}
-                     --work ${CMAKE_CURRENT_BINARY_DIR}/dos_test)
+    add_subdirectory(tests/dos)
 endif()
 
 # The DOS zip: one folder, JAMOPAD, with the program and its texts in 8.3
