@@ -127,14 +127,16 @@ unsigned result_cx, result_dx;
 int last_error;
 
 // One INT 21h call: AX as DOS returns it, or -1 when DOS sets the carry
-// flag (the error code is then in last_error).
+// flag (the error code is then in last_error).  DOS keeps SI, DI and BP,
+// but not always the upper halves of the 32-bit registers, which GCC's
+// code uses: SI and DI are handed over as changed.
 [[gnu::noinline]] int dos(unsigned ax, unsigned dx, unsigned bx, unsigned cx = 0)
 {
     bool failed;
     asm volatile("int $0x21"
                  : "+a"(ax), "+d"(dx), "=@ccc"(failed), "+c"(cx), "+b"(bx)
                  :
-                 : "memory");
+                 : "esi", "edi", "memory");
     ax &= 0xFFFF;
     result_cx = cx & 0xFFFF;
     result_dx = dx & 0xFFFF;
@@ -373,10 +375,11 @@ bool replace_target()
     }
     // DS:DX the old name, ES:DI the new.
     bool failed;
+    unsigned ax = 0x5600, dx = offset_of(temporary_path.data()), di = offset_of(target_path);
     asm volatile("int $0x21"
-                 : "=@ccc"(failed)
-                 : "a"(0x5600), "d"(offset_of(temporary_path.data())), "D"(offset_of(target_path))
-                 : "memory");
+                 : "+a"(ax), "+d"(dx), "+D"(di), "=@ccc"(failed)
+                 :
+                 : "ebx", "ecx", "esi", "memory");
     if (failed) return false;
     temporary_path[0] = '\0';
     return true;

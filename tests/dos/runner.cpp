@@ -45,7 +45,7 @@ bool dos(unsigned ax, unsigned dx, unsigned cx, unsigned bx)
     asm volatile("int $0x21"
                  : "+a"(ax), "+d"(dx), "=@ccc"(failed), "+c"(cx), "+b"(bx)
                  :
-                 : "memory");
+                 : "esi", "edi", "memory");
     result_ax = ax & 0xFFFF;
     return !failed;
 }
@@ -84,7 +84,7 @@ char number[16];
 bool exec()
 {
     bool failed;
-    unsigned ax = 0x4B00;
+    unsigned ax = 0x4B00, dx = offset_of(program), bx = offset_of(&exec_block);
     asm volatile(
         "pushl %%ebp\n\t"
         "movw %%sp, %%cs:runner_saved_sp\n\t"
@@ -95,8 +95,8 @@ bool exec()
         "movw %%bx, %%ss\n\t"
         "movw %%cs:runner_saved_sp, %%sp\n\t"
         "popl %%ebp"
-        : "+a"(ax), "=@ccc"(failed)
-        : "d"(offset_of(program)), "b"(offset_of(&exec_block))
+        : "+a"(ax), "+d"(dx), "+b"(bx), "=@ccc"(failed)
+        :
         : "ecx", "esi", "edi", "memory");
     result_ax = ax & 0xFFFF;
     return !failed;
