@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import sys
 import unittest
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -214,12 +214,6 @@ def image_files(path, work):
         mtools("mcopy", "-n", "-i", path, "::" + name, str(copy))
         files[name] = copy.read_bytes()
     return files
-
-
-def attributes(path, name):
-    return subprocess.run(["mattrib", "-i", path, "::" + name], check=True,
-                          capture_output=True, text=True,
-                          env={**os.environ, "MTOOLS_SKIP_CHECK": "1"}).stdout.split("::")[0]
 
 
 def host_name(name):
