@@ -1,5 +1,6 @@
 // What the two programs ask of the operating system.  Each host has its own
-// file (host_posix.cpp, host_win32.cpp); the build picks one.
+// file (host_posix.cpp, host_win32.cpp, and host_dos.cpp, for the converter
+// alone); the build picks one.
 //
 // Paths are the converter's own bytes, handed over as they stand: on a
 // POSIX host a backslash is then just a character of a file name.
@@ -12,7 +13,7 @@
 
 namespace host {
 
-// A file descriptor on POSIX, a HANDLE on Windows.
+// A file descriptor on POSIX, a HANDLE on Windows, a file handle on DOS.
 using FileHandle = std::intptr_t;
 
 // Whether file-name patterns in the arguments are expanded before the run,

@@ -1,0 +1,395 @@
+#!/usr/bin/env python3
+"""JAMOPAD.COM under DOSBox: every case in a folder of its own, all of them
+in one DOSBox session, started headless from a generated configuration.
+RUN.COM runs each case with standard output and standard error in files
+and keeps the errorlevel; then both streams (CR LF line ends), the
+errorlevel and every file left are checked here.
+
+Drives: C: the cases and the programs, D: a second mounted folder, E: a
+nearly full floppy image, F: a floppy image with a read-only target (the
+folders DOSBox mounts report no attributes)."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+from dataclasses import dataclass
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import expected  # noqa: E402
+
+OPTIONS = argparse.Namespace()
+
+# DOSBox ends after the last case, long before this; it never waits for
+# input, but a program that hangs would keep it running.
+DOSBOX_TIMEOUT = 120
+
+
+def compact_font(seed):
+    """11,008 bytes that differ from cell to cell and font to font."""
+    return bytes((i * 7 + seed * 31 + (i >> 5)) & 0xFF for i in range(expected.COMPACT_SIZE))
+
+
+FONT = compact_font(1)
+FILLED = expected.filled_font(FONT)
+OLD_TARGET = b"an old target\r\n"
+
+
+def dos_text(text):
+    return text.replace("\n", "\r\n").encode("latin-1")
+
+
+def announce(source, target):
+    return expected.announce(source, target)
+
+
+@dataclass
+class Case:
+    """One run: the files its folder C:\\Tnn holds before (name: bytes, or
+    None for a folder), the command line, what the run must write and
+    every file the folder must hold afterwards."""
+    title: str
+    arguments: str
+    before: dict
+    out: str
+    err: str
+    errorlevel: int
+    after: dict
+    drive: str = "C"  # the drive whose folder the case's files are in
+    folder: str = ""  # that folder, from the root, when it is not C:\Tnn
+
+
+def converted(source, target):
+    return dict(out=announce(source, target), err="", errorlevel=0)
+
+
+def refused(source, target, message):
+    return dict(out=announce(source, target), err=message, errorlevel=1)
+
+
+def usage():
+    return dict(out="", err=expected.USAGE, errorlevel=1)
+
+
+def wildcards():
+    return dict(out="", err=expected.WILDCARDS, errorlevel=1)
+
+
+ONE_FONT = {"FONT.HFN": FONT}
+SAMPLE = (Path(__file__).resolve().parent.parent / "samples" / "unijamo.hfn").read_bytes()
+
+CASES = [
+    Case("no argument", "", ONE_FONT, **usage(), after=ONE_FONT),
+    Case("two arguments", " FONT FONT", ONE_FONT, **usage(), after=ONE_FONT),
+    Case("blanks and tabs around the one argument", " \t FONT\t ", ONE_FONT,
+         **converted("FONT.hfn", "FONT.fnt"), after={**ONE_FONT, "FONT.FNT": FILLED}),
+    Case("a pattern that matches one file converts it", " F*.HFN",
+         {"FONT.HFN": FONT, "FONT.BIN": FONT}, **converted("FONT.HFN", "FONT.fnt"),
+         after={"FONT.HFN": FONT, "FONT.BIN": FONT, "FONT.FNT": FILLED}),
+    Case("a pattern is expanded before the default extension", " F?NT",
+         {"FONT": b"x", "FONT.HFN": FONT}, **converted("FONT.hfn", "FONT.fnt"),
+         after={"FONT": b"x", "FONT.HFN": FONT, "FONT.FNT": FILLED}),
+    Case("a pattern keeps its folder", " SUB\\*.HFN", {"SUB": None, "SUB\\FONT.HFN": FONT},
+         **converted("SUB\\FONT.HFN", "SUB\\FONT.fnt"),
+         after={"SUB": None, "SUB\\FONT.HFN": FONT, "SUB\\FONT.FNT": FILLED}),
+    Case("a pattern that matches two files gives the usage", " *.HFN",
+         {"A.HFN": FONT, "B.HFN": FONT}, **usage(), after={"A.HFN": FONT, "B.HFN": FONT}),
+    Case("a pattern that matches nothing is refused", " X*.HFN", ONE_FONT, **wildcards(),
+         after=ONE_FONT),
+    Case("a bracket is refused, not expanded", " F[1]", ONE_FONT, **wildcards(),
+         after=ONE_FONT),
+    Case("a missing font", " NONE", ONE_FONT,
+         **refused("NONE.hfn", "NONE.fnt", expected.NOT_FOUND), after=ONE_FONT),
+    *[Case(f"a font of {size} bytes, and the old target kept", " FONT",
+           {"FONT.HFN": FONT[:size] + bytes(max(0, size - len(FONT))), "FONT.FNT": OLD_TARGET},
+           **refused("FONT.hfn", "FONT.fnt", expected.WRONG_SIZE),
+           after={"FONT.HFN": FONT[:size] + bytes(max(0, size - len(FONT))),
+                  "FONT.FNT": OLD_TARGET})
+      for size in (0, expected.COMPACT_SIZE - 1, expected.COMPACT_SIZE + 1)],
+    Case("a wrong size makes no target", " SMALL", {"SMALL.HFN": FONT[:100]},
+         **refused("SMALL.hfn", "SMALL.fnt", expected.WRONG_SIZE),
+         after={"SMALL.HFN": FONT[:100]}),
+    Case("a plain conversion", " FONT", ONE_FONT, **converted("FONT.hfn", "FONT.fnt"),
+         after={**ONE_FONT, "FONT.FNT": FILLED}),
+    Case("the sample font", " UNIJAMO", {"UNIJAMO.HFN": SAMPLE},
+         **converted("UNIJAMO.hfn", "UNIJAMO.fnt"),
+         after={"UNIJAMO.HFN": SAMPLE, "UNIJAMO.FNT": expected.filled_font(SAMPLE)}),
+    Case("another extension", " FONT.BIN", {"FONT.BIN": FONT},
+         **converted("FONT.BIN", "FONT.fnt"), after={"FONT.BIN": FONT, "FONT.FNT": FILLED}),
+    Case("a full path", " C:\\DIR\\SUB\\FONT", {"SUB": None, "SUB\\FONT.HFN": FONT},
+         **converted("C:\\DIR\\SUB\\FONT.hfn", "C:\\DIR\\SUB\\FONT.fnt"),
+         after={"SUB": None, "SUB\\FONT.HFN": FONT, "SUB\\FONT.FNT": FILLED}, folder="DIR"),
+    Case("a dot in the folder", " OLD.DIR\\FONT", {"OLD.DIR": None, "OLD.DIR\\FONT.HFN": FONT},
+         **converted("OLD.DIR\\FONT.hfn", "OLD.DIR\\FONT.fnt"),
+         after={"OLD.DIR": None, "OLD.DIR\\FONT.HFN": FONT, "OLD.DIR\\FONT.FNT": FILLED}),
+    Case("a slash", " SUB/FONT", {"SUB": None, "SUB\\FONT.HFN": FONT},
+         **converted("SUB/FONT.hfn", "SUB/FONT.fnt"),
+         after={"SUB": None, "SUB\\FONT.HFN": FONT, "SUB\\FONT.FNT": FILLED}),
+    Case("another drive", " D:\\FONT", ONE_FONT, **converted("D:\\FONT.hfn", "D:\\FONT.fnt"),
+         after={**ONE_FONT, "FONT.FNT": FILLED}, drive="D"),
+    Case("a drive and its current folder", " C:FONT", ONE_FONT,
+         **converted("C:FONT.hfn", "C:FONT.fnt"), after={**ONE_FONT, "FONT.FNT": FILLED}),
+    Case("in place", " FONT.FNT", {"FONT.FNT": FONT}, **converted("FONT.FNT", "FONT.fnt"),
+         after={"FONT.FNT": FILLED}),
+    Case("an already filled font is left alone", " FONT.FNT", {"FONT.FNT": FILLED},
+         **refused("FONT.FNT", "FONT.fnt", expected.WRONG_SIZE), after={"FONT.FNT": FILLED}),
+    Case("an old target replaced", " FONT", {**ONE_FONT, "FONT.FNT": OLD_TARGET * 1000},
+         **converted("FONT.hfn", "FONT.fnt"), after={**ONE_FONT, "FONT.FNT": FILLED}),
+    Case("a directory as the target", " FONT", {**ONE_FONT, "FONT.FNT": None},
+         **refused("FONT.hfn", "FONT.fnt", expected.fatal("FONT.fnt is not a regular file")),
+         after={**ONE_FONT, "FONT.FNT": None}),
+    # A device's name (NUL, CON, PRN) names it in every folder and with any
+    # extension: the source is the device too, which holds no font.
+    Case("a device's name", " NUL", {"NUL.HFN": FONT},
+         **refused("NUL.hfn", "NUL.fnt", expected.WRONG_SIZE), after={"NUL.HFN": FONT}),
+    Case("a long name is cut to 8.3 by DOS, not by the converter", " LONGNAMEFONT",
+         {"LONGNAME.HFN": FONT, "LONGNAME.FNT": OLD_TARGET},
+         **converted("LONGNAMEFONT.hfn", "LONGNAMEFONT.fnt"),
+         after={"LONGNAME.HFN": FONT, "LONGNAME.FNT": FILLED}),
+    # DOS's names are bytes of its code page, which is not UTF-8.  (DOSBox
+    # finds no such name in a mounted folder.)
+    Case("a byte above 0x7F is shown escaped", " F\xB1NT", ONE_FONT,
+         **refused("F\\xB1NT.hfn", "F\\xB1NT.fnt", expected.NOT_FOUND), after=ONE_FONT),
+    Case("a missing folder", " NONE\\FONT", ONE_FONT,
+         **refused("NONE\\FONT.hfn", "NONE\\FONT.fnt", expected.NOT_FOUND), after=ONE_FONT),
+]
+
+# On the floppy images, which DOSBox reads and writes itself: each holds
+# only what its case puts there.
+FULL_DISK_CASE = Case(
+    "a full disk", " E:FONT", {**ONE_FONT, "FONT.FNT": OLD_TARGET},
+    **refused("E:FONT.hfn", "E:FONT.fnt", expected.fatal("Can't write E:FONT.fnt")),
+    after={**ONE_FONT, "FONT.FNT": OLD_TARGET}, drive="E")
+READ_ONLY_CASE = Case(
+    "a read-only target", " F:\\FONT", {**ONE_FONT, "FONT.FNT": OLD_TARGET},
+    **refused("F:\\FONT.hfn", "F:\\FONT.fnt", expected.fatal("F:\\FONT.fnt is read-only")),
+    after={**ONE_FONT, "FONT.FNT": OLD_TARGET}, drive="F")
+IMAGE_CASES = [FULL_DISK_CASE, READ_ONLY_CASE]
+
+# Free bytes the full disk keeps: room for a few clusters of the new font,
+# not for all of it.
+FULL_DISK_FREE = 4096
+
+
+def case_name(index):
+    return f"T{index:02}"
+
+
+def mtools(*args):
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL,
+                   env={**os.environ, "MTOOLS_SKIP_CHECK": "1", "MTOOLS_NO_VFAT": "1"})
+
+
+def free_bytes(image):
+    listing = subprocess.run(["mdir", "-i", image, "::"], check=True, capture_output=True,
+                             text=True, env={**os.environ, "MTOOLS_SKIP_CHECK": "1"}).stdout
+    for line in listing.splitlines():
+        if line.strip().endswith("bytes free"):
+            return int(line.split("bytes")[0].replace(" ", "").replace("\u202f", ""))
+    raise AssertionError(f"mdir gave no free space:\n{listing}")
+
+
+def make_image(path, case, work):
+    """A 360 KB floppy image holding the case's files."""
+    mtools("mformat", "-i", path, "-C", "-f", "360", "::")
+    for name, data in case.before.items():
+        copy = work / "image-file"
+        copy.write_bytes(data)
+        mtools("mcopy", "-i", path, str(copy), "::" + name)
+
+
+def image_files(path, work):
+    """Every file on an image, as name: bytes."""
+    listing = subprocess.run(["mdir", "-i", path, "-b", "-a", "::"], check=True,
+                             capture_output=True, text=True,
+                             env={**os.environ, "MTOOLS_SKIP_CHECK": "1"}).stdout
+    files = {}
+    for line in listing.split():
+        name = line.removeprefix("::/")
+        copy = work / "image-file"
+        copy.unlink(missing_ok=True)
+        mtools("mcopy", "-n", "-i", path, "::" + name, str(copy))
+        files[name] = copy.read_bytes()
+    return files
+
+
+def host_name(name):
+    """A DOS name's bytes as the mounted folder holds them."""
+    return os.fsdecode(name.encode("latin-1"))
+
+
+def dos_name(name):
+    return os.fsencode(name).decode("latin-1")
+
+
+def put_files(folder, files):
+    for name, data in files.items():
+        path = folder.joinpath(*host_name(name).split("\\"))
+        if data is None:
+            path.mkdir(parents=True, exist_ok=True)
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+
+
+def folder_files(folder):
+    """Every file and folder under `folder`, named as DOS names them."""
+    files = {}
+    for path in sorted(folder.rglob("*")):
+        name = dos_name("\\".join(path.relative_to(folder).parts))
+        files[name] = None if path.is_dir() else path.read_bytes()
+    return files
+
+
+class DosSession:
+    """Lays out every case, runs them all in one DOSBox session and keeps
+    what each left."""
+
+    def __init__(self, work):
+        self.work = work
+        self.c, self.d = work / "c", work / "d"
+        self.results = {}
+
+    def case_folder(self, index, case):
+        if case.drive == "C":
+            return self.c / (case.folder or case_name(index))
+        return self.d / case.folder if case.drive == "D" else None
+
+    def run(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+        (self.c / "OUT").mkdir(parents=True)
+        self.d.mkdir()
+        shutil.copy(OPTIONS.program, self.c / "JAMOPAD.COM")
+        shutil.copy(OPTIONS.runner, self.c / "RUN.COM")
+
+        lines = [f"mount c {self.c}", f"mount d {self.d}"]
+        for letter, case in zip("EF", IMAGE_CASES):
+            image = self.work / f"{letter}.IMG"
+            make_image(image, case, self.work)
+            if case is FULL_DISK_CASE:
+                filler = self.work / "filler"
+                filler.write_bytes(bytes(free_bytes(image) - FULL_DISK_FREE))
+                mtools("mcopy", "-i", image, str(filler), "::FILLER")
+                case.before = {**case.before, "FILLER": filler.read_bytes()}
+                case.after = {**case.after, "FILLER": filler.read_bytes()}
+            else:
+                mtools("mattrib", "-i", image, "+r", "::FONT.FNT")
+            lines.append(f"imgmount {letter.lower()} {image} -t floppy")
+        lines.append("c:")
+        for index, case in enumerate(CASES + IMAGE_CASES):
+            folder = self.case_folder(index, case)
+            if folder is not None:
+                folder.mkdir(parents=True, exist_ok=True)
+                put_files(folder, case.before)
+            # Each runs in a folder of its own, C:\\Tnn, which its files are
+            # in unless it names another.
+            (self.c / case_name(index)).mkdir(exist_ok=True)
+            lines.append(f"cd \\{case_name(index)}")
+            lines.append(f"C:\\RUN.COM C:\\OUT\\{case_name(index)} C:\\JAMOPAD.COM{case.arguments}")
+        lines.append("exit")
+
+        config = self.work / "dosbox.conf"
+        config.write_bytes((DOSBOX_CONFIG + "\n".join(lines) + "\n").encode("latin-1"))
+        environment = {**os.environ, "HOME": str(self.work), "SDL_VIDEODRIVER": "dummy",
+                       "SDL_AUDIODRIVER": "dummy"}
+        log = subprocess.run([OPTIONS.dosbox, "-conf", str(config), "-exit"], env=environment,
+                             stdin=subprocess.DEVNULL, capture_output=True,
+                             timeout=DOSBOX_TIMEOUT)
+        self.log = log.stdout.decode(errors="replace") + log.stderr.decode(errors="replace")
+
+        for index, case in enumerate(CASES + IMAGE_CASES):
+            out = self.c / "OUT" / case_name(index)
+            result = {ext: (out.with_suffix("." + ext).read_bytes()
+                            if out.with_suffix("." + ext).exists() else None)
+                      for ext in ("OUT", "ERR", "RC")}
+            folder = self.case_folder(index, case)
+            if folder is not None:
+                result["files"] = folder_files(folder)
+            else:
+                image = self.work / f"{case.drive}.IMG"
+                result["files"] = image_files(image, self.work)
+            self.results[case.title] = result
+
+
+DOSBOX_CONFIG = """\
+[sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+oplmode=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+[dos]
+keyboardlayout=none
+[autoexec]
+"""
+
+SESSION = None
+
+
+class DosTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        global SESSION
+        if SESSION is None:
+            SESSION = DosSession(Path(OPTIONS.work))
+            SESSION.run()
+
+    def check(self, case):
+        result = SESSION.results[case.title]
+        self.assertIsNotNone(result["RC"], f"RUN.COM kept no errorlevel; DOSBox said:\n"
+                                           f"{SESSION.log}")
+        self.assertEqual(result["RC"].decode(), str(case.errorlevel))
+        self.assertEqual(result["OUT"], dos_text(case.out))
+        self.assertEqual(result["ERR"], dos_text(case.err))
+        self.assertEqual(sorted(result["files"]), sorted(case.after))
+        for name, data in case.after.items():
+            self.assertEqual(result["files"][name], data, name)
+
+
+def add_case_tests():
+    for index, case in enumerate(CASES + IMAGE_CASES):
+        def test(self, case=case):
+            self.check(case)
+        setattr(DosTest, f"test_{index:02}_" + "_".join(case.title.split()), test)
+
+
+add_case_tests()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--runner", required=True)
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--work", required=True)
+    global OPTIONS
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
