@@ -370,6 +370,13 @@ class DosTest(unittest.TestCase):
             self.assertEqual(result["files"][name], data, name)
 
 
+class DosProgramSize(unittest.TestCase):
+    def test_the_program_stays_within_16_kib(self):
+        # A .COM shares its 64 KiB segment with its data and stack; 16 KiB
+        # is the bound the program keeps.
+        self.assertLessEqual(os.path.getsize(OPTIONS.program), 16 * 1024)
+
+
 def add_case_tests():
     for index, case in enumerate(CASES + IMAGE_CASES):
         def test(self, case=case):

@@ -8,10 +8,24 @@ namespace {
 
 enum : std::uint8_t { hidden_in_names = 1, hidden_in_text = 2 };
 
-struct CharacterRange {
-    std::uint32_t first, last;
-    std::uint8_t classes;
+// A code point takes 21 bits, so the classes share a word with the first
+// one: 8 bytes a range where three fields would take 12, which keeps the
+// DOS program within its size.
+class CharacterRange {
+public:
+    constexpr CharacterRange(std::uint32_t first, std::uint32_t last, std::uint8_t classes)
+        : first_and_classes_(first | std::uint32_t{classes} << 24), last_(last)
+    {
+    }
+    constexpr std::uint32_t first() const { return first_and_classes_ & 0xFFFFFF; }
+    constexpr std::uint32_t last() const { return last_; }
+    constexpr std::uint8_t classes() const { return std::uint8_t(first_and_classes_ >> 24); }
+
+private:
+    std::uint32_t first_and_classes_;
+    std::uint32_t last_;
 };
+static_assert(sizeof(CharacterRange) == 8);
 
 // Generated from the Unicode Character Database by make_character_classes.py.
 constexpr CharacterRange character_ranges[] = {
@@ -21,22 +35,23 @@ constexpr CharacterRange character_ranges[] = {
 constexpr bool in_order()
 {
     for (std::size_t i = 0; i < std::size(character_ranges); ++i) {
-        if (character_ranges[i].first > character_ranges[i].last) return false;
-        if (i > 0 && character_ranges[i - 1].last >= character_ranges[i].first) return false;
+        const CharacterRange& range = character_ranges[i];
+        if (range.first() > range.last() || range.last() > 0x10FFFF) return false;
+        if (i > 0 && character_ranges[i - 1].last() >= range.first()) return false;
     }
     return true;
 }
-static_assert(in_order(), "the ranges are sorted and apart, for the binary search");
+static_assert(in_order(), "the ranges are code points, sorted and apart, for the binary search");
 
 std::uint8_t classes_of(char32_t c)
 {
     const auto* end = std::end(character_ranges);
     const auto* range = std::upper_bound(
         std::begin(character_ranges), end, c,
-        [](char32_t value, const CharacterRange& r) { return value < r.first; });
+        [](char32_t value, const CharacterRange& r) { return value < r.first(); });
     if (range == std::begin(character_ranges)) return 0;
     --range;
-    return c <= range->last ? range->classes : 0;
+    return c <= range->last() ? range->classes() : 0;
 }
 
 bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
