@@ -55,6 +55,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image
@@ -254,14 +255,16 @@ def for_reading(image):
     return padded.resize((padded.width * scale, padded.height * scale), Image.NEAREST)
 
 
-def tesseract_read(paths, work, name):
-    """What Tesseract reads in each image (one page each, in order)."""
+def tesseract_read(paths, work, name, slots):
+    """What Tesseract reads in each image (one page each, in order), once
+    one of `slots` is free."""
     listing = os.path.join(work, name + ".list")
     with open(listing, "w") as f:
         f.write("".join(p + "\n" for p in paths))
     environment = dict(os.environ, OMP_THREAD_LIMIT="1")
-    done = subprocess.run(["tesseract", listing, "stdout", "-l", "kor", "--psm", "7"],
-                          capture_output=True, env=environment)
+    with slots:
+        done = subprocess.run(["tesseract", listing, "stdout", "-l", "kor", "--psm", "7"],
+                              capture_output=True, env=environment)
     if done.returncode != 0:
         raise Failure(f"tesseract failed: {done.stderr.decode(errors='replace').strip()}")
     pages = done.stdout.decode("utf-8", errors="replace").split("\f")
@@ -272,7 +275,7 @@ def tesseract_read(paths, work, name):
     return pages
 
 
-def read_all(images, work, name, jobs):
+def read_all(images, work, name, jobs, slots):
     paths = []
     for i, image in enumerate(images):
         path = os.path.join(work, f"{name}-{i:03d}.png")
@@ -280,7 +283,7 @@ def read_all(images, work, name, jobs):
         paths.append(path)
     chunks = [paths[i::jobs] for i in range(jobs)]
     with ThreadPoolExecutor(jobs) as pool:
-        results = list(pool.map(lambda c: tesseract_read(c[1], work, f"{name}-{c[0]}"),
+        results = list(pool.map(lambda c: tesseract_read(c[1], work, f"{name}-{c[0]}", slots),
                                 enumerate(chunks)))
     read = [None] * len(paths)
     for j, pages in enumerate(results):
@@ -319,8 +322,11 @@ def tesseract_ready():
     return None
 
 
-def measure(program, source, made, text, jobs, keep=None):
-    """(syllables, source's errors, made font's errors) over the text."""
+def measure(program, source, made, text, jobs, keep=None, slots=None):
+    """(syllables, source's errors, made font's errors) over the text; at
+    most `jobs` Tesseract processes at once, or as many as `slots` (a
+    semaphore shared with other measurements) lets run."""
+    slots = slots or threading.BoundedSemaphore(jobs)
     lines = read_text(text)
     with tempfile.TemporaryDirectory(prefix="reader-") as tmp:
         work = keep or tmp
@@ -334,7 +340,7 @@ def measure(program, source, made, text, jobs, keep=None):
         cells = read_source(source)
         source_images = [source_line(cells, line) for line in lines]
         made_images = made_lines(program, made, lines, work)
-        read = {name: read_all(images, work, name, jobs)
+        read = {name: read_all(images, work, name, jobs, slots)
                 for name, images in (("source", source_images), ("made", made_images))}
         if keep:
             for name, pages in read.items():
