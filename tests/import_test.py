@@ -227,7 +227,7 @@ class RealFonts(suite.ProgramTest):
                              "at most 6.5% of the pixels differ")
         # How many may read as another, and the five that most may.
         misread = int(match["misread"])
-        self.assertLessEqual(misread, 1100, "what today's fit reaches: 1024")
+        self.assertLessEqual(misread, 750, "what today's fit reaches: 675")
         self.assertEqual(match["examples"].count("\n"), min(misread, 5))
         self.assertEqual(len(self.get("gulim16.hfn")), 11008)
 

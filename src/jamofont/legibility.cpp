@@ -21,35 +21,42 @@ constexpr std::size_t per_vowel = final_cells + 1;                    // 28
 
 using Rows = std::array<std::uint16_t, glyph_height>;
 
-// A glyph's rows, and the same grown by one pixel every way (8-connected).
+// A glyph's rows, and the same grown by one and by two pixels every way
+// (8-connected).
 struct Shape {
-    Rows ink{}, near{};
+    Rows ink{}, within_one{}, within_two{};
 };
+
+Rows grown(const Rows& rows)
+{
+    Rows wide{}, out{};
+    for (std::size_t y = 0; y < glyph_height; ++y)
+        wide[y] = std::uint16_t(rows[y] | rows[y] << 1 | rows[y] >> 1);
+    for (std::size_t y = 0; y < glyph_height; ++y)
+        out[y] = std::uint16_t(wide[y] | (y > 0 ? wide[y - 1] : 0) |
+                               (y + 1 < glyph_height ? wide[y + 1] : 0));
+    return out;
+}
 
 Shape shape_of(const Glyph& glyph)
 {
     Shape shape;
-    Rows wide{};
-    for (std::size_t y = 0; y < glyph_height; ++y) {
-        const std::uint16_t row = std::uint16_t(std::to_integer<unsigned>(glyph[2 * y]) << 8 |
-                                                std::to_integer<unsigned>(glyph[2 * y + 1]));
-        shape.ink[y] = row;
-        wide[y] = std::uint16_t(row | row << 1 | row >> 1);
-    }
     for (std::size_t y = 0; y < glyph_height; ++y)
-        shape.near[y] = std::uint16_t(wide[y] | (y > 0 ? wide[y - 1] : 0) |
-                                      (y + 1 < glyph_height ? wide[y + 1] : 0));
+        shape.ink[y] = std::uint16_t(std::to_integer<unsigned>(glyph[2 * y]) << 8 |
+                                     std::to_integer<unsigned>(glyph[2 * y + 1]));
+    shape.within_one = grown(shape.ink);
+    shape.within_two = grown(shape.within_one);
     return shape;
 }
 
-// The cost of what `a` has and `b` lacks.
+// The cost of the ink `a` has where `b` has none within a pixel.
 std::size_t one_way(const Shape& a, const Shape& b)
 {
     std::size_t cost = 0;
     for (std::size_t y = 0; y < glyph_height; ++y) {
-        const unsigned missing = a.ink[y] & ~b.ink[y] & 0xFFFFu;
-        cost += std::size_t(std::popcount(missing & b.near[y])) +
-                far_cost * std::size_t(std::popcount(missing & ~b.near[y] & 0xFFFFu));
+        const unsigned astray = a.ink[y] & ~b.within_one[y] & 0xFFFFu;
+        cost += near_cost * std::size_t(std::popcount(astray & b.within_two[y])) +
+                far_cost * std::size_t(std::popcount(astray & ~b.within_two[y] & 0xFFFFu));
     }
     return cost;
 }

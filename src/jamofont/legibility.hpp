@@ -16,10 +16,14 @@
 
 namespace legibility {
 
-// Each pixel of ink one glyph has and the other lacks costs 1 where the
-// other has ink among its eight neighbours (a stroke moved by a pixel),
-// else far_cost; summed both ways.  Symmetric, 0 only for equal glyphs.
-inline constexpr std::size_t far_cost = 4;
+// Each pixel of ink one glyph has costs nothing where the other has ink
+// there or among its eight neighbours (a stroke moved by a pixel reads the
+// same), near_cost where the other has ink two pixels away, and far_cost
+// where it has none that near; summed both ways, so symmetric.  Weighed
+// against what Tesseract misreads in text composed with made fonts, this
+// told the syllables it lost from those it kept far better than costs that
+// charge a pixel moved by one.
+inline constexpr std::size_t near_cost = 1, far_cost = 4;
 std::size_t distance(const composition::Glyph& a, const composition::Glyph& b);
 
 struct Misreading {
