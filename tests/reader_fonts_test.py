@@ -77,7 +77,7 @@ def main():
         return 1
     failed = False
     print(f"{'source':<12} {'syllables':>9} {'source':>8} {'made':>8} {'ratio':>6}  goal")
-    for name, (total, source_errors, made_errors) in figures.items():
+    for name, (total, source_errors, made_errors, _) in figures.items():
         _, source_bound, ratio_bound, goal = FONTS[name]
         source_rate, made_rate = source_errors / total, made_errors / total
         ratio = (made_errors / source_errors if source_errors

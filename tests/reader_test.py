@@ -8,7 +8,7 @@ Usage:
 
     python3 tests/reader_test.py --program build/release/jamofont --source SRC.bdf|SRC.hex
         [--made MADE.hfn] [--text FILE] [--jobs N] [--keep DIR]
-        [--at-most RATIO] [--source-at-most RATE]
+        [--at-most RATIO] [--source-at-most RATE] [--lost N]
 
   --source   a BDF (Unicode or KS X 1001) or GNU Unifont .hex font of 16x16
              syllables; its own glyphs draw the reference lines
@@ -22,6 +22,9 @@ Usage:
   --at-most  exit 1 unless made's error rate <= RATIO x the source's
   --source-at-most  exit 1 unless the source's own error rate <= RATE (a
              guard that the reader reads at all)
+  --lost N   also list the N syllables the made font loses most often: read
+             right where the source's glyphs draw them, not where the made
+             font does
 
 It prints, for the syllables of the text:
 
@@ -47,7 +50,7 @@ syllables.  Exit status: 0, 1 when a bound is not met, 2 when Tesseract
 or its Korean model is absent, 3 for any other failure.
 """
 import argparse
-import codecs
+import collections
 import html.parser
 import os
 import re
@@ -303,6 +306,41 @@ def edit_distance(a, b):
     return previous[-1]
 
 
+def read_right(want, got):
+    """For each syllable of `want`, whether one alignment of least edits
+    matches it with the same syllable of `got`."""
+    table = [list(range(len(got) + 1))]
+    for i, x in enumerate(want, 1):
+        row = [i]
+        for j, y in enumerate(got, 1):
+            row.append(min(table[i - 1][j] + 1, row[j - 1] + 1, table[i - 1][j - 1] + (x != y)))
+        table.append(row)
+    right, i, j = [False] * len(want), len(want), len(got)
+    while i > 0 and j > 0:
+        if table[i][j] == table[i - 1][j - 1] + (want[i - 1] != got[j - 1]):
+            right[i - 1] = want[i - 1] == got[j - 1]
+            i, j = i - 1, j - 1
+        elif table[i][j] == table[i - 1][j] + 1:
+            i -= 1
+        else:
+            j -= 1
+    return right
+
+
+def lost_syllables(lines, source_read, made_read):
+    """How often each syllable is read right in the source's glyphs and not
+    in the made font's."""
+    lost = collections.Counter()
+    for line, source_page, made_page in zip(lines, source_read, made_read):
+        want = HANGUL.findall(line)
+        for syllable, in_source, in_made in zip(want,
+                                                read_right(want, HANGUL.findall(source_page)),
+                                                read_right(want, HANGUL.findall(made_page))):
+            if in_source and not in_made:
+                lost[syllable] += 1
+    return lost
+
+
 def errors(lines, read):
     """Syllables of the reference and the edit distance, over all lines."""
     total = wrong = 0
@@ -322,10 +360,13 @@ def tesseract_ready():
     return None
 
 
+Measured = collections.namedtuple("Measured", "syllables source_errors made_errors lost")
+
+
 def measure(program, source, made, text, jobs, keep=None, slots=None):
-    """(syllables, source's errors, made font's errors) over the text; at
-    most `jobs` Tesseract processes at once, or as many as `slots` (a
-    semaphore shared with other measurements) lets run."""
+    """The syllables of the text, the errors in each, and the syllables lost
+    (lost_syllables); at most `jobs` Tesseract processes at once, or as
+    many as `slots` (a semaphore shared with other measurements) lets run."""
     slots = slots or threading.BoundedSemaphore(jobs)
     lines = read_text(text)
     with tempfile.TemporaryDirectory(prefix="reader-") as tmp:
@@ -348,7 +389,8 @@ def measure(program, source, made, text, jobs, keep=None, slots=None):
                     f.write("".join(p.strip() + "\n" for p in pages))
         total, source_errors = errors(lines, read["source"])
         _, made_errors = errors(lines, read["made"])
-    return total, source_errors, made_errors
+    return Measured(total, source_errors, made_errors,
+                    lost_syllables(lines, read["source"], read["made"]))
 
 
 def main():
@@ -361,13 +403,14 @@ def main():
     parser.add_argument("--keep")
     parser.add_argument("--at-most", type=float)
     parser.add_argument("--source-at-most", type=float)
+    parser.add_argument("--lost", type=int, default=0)
     options = parser.parse_args()
     absent = tesseract_ready()
     if absent:
         print(f"reader_test: {absent}", file=sys.stderr)
         return 2
     try:
-        total, source_errors, made_errors = measure(
+        total, source_errors, made_errors, lost = measure(
             os.path.abspath(options.program), options.source, options.made, options.text,
             max(1, options.jobs), options.keep)
     except (Failure, OSError) as failure:
@@ -379,6 +422,9 @@ def main():
     print(f"{name}: source: {total} syllables, errors {source_errors} ({100 * source_rate:.2f}%)")
     print(f"{name}: made:   {total} syllables, errors {made_errors} ({100 * made_rate:.2f}%)")
     print(f"{name}: ratio:  {ratio:.2f} ({100 * (made_rate - source_rate):.2f} points more)")
+    if options.lost:
+        print(f"{name}: lost:   " + " ".join(f"{syllable} {count}" for syllable, count
+                                             in lost.most_common(options.lost)))
     failed = False
     if options.source_at_most is not None and source_rate > options.source_at_most:
         print(f"{name}: the source's own error rate is above {options.source_at_most}")
