@@ -37,10 +37,11 @@ without error makes it large for few errors, so the points (the difference
 of the rates, in percent) are printed beside it.
 
 Each line is one image: the line's cells 16 pixels wide (a space is an
-empty cell), the source's glyphs placed in their cells by one placement for
-the whole font (as the import places them), the made font's composed by
-`jamofont text`.  Both go through the same steps: a margin, then scaled up
-nearest-neighbour, the settings chosen on the source glyphs (see READING).
+empty cell), the source's glyphs placed in their cells by one shift for the
+whole font that brings its ink into the cell (where nothing is cut, the
+import's placement), the made font's composed by `jamofont text`.  Both go
+through the same steps: a white margin of 6 pixels, at 1x, the settings
+that read the source glyphs best (READING).
 Tesseract 5 reads each with Debian's Korean model, `--psm 7` (one line),
 `OMP_THREAD_LIMIT=1`, the lines shared among processes bounded by --jobs.
 The error rate is the edit distance between the Hangul syllables of the
