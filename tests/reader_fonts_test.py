@@ -5,9 +5,11 @@ each imported by the built jamofont and its made font read by Tesseract
 beside the source's own glyphs (reader_test.py).  It prints every figure,
 fails when a made font reads worse than the bound below (what today's fit
 meets), and says which fonts meet the goal.  Skipped (77) only when
-Tesseract or its Korean model is absent.
+Tesseract or its Korean model is absent.  With --all, the other 16-pixel
+KS X 1001 fonts of xfonts-baekmuk and xfonts-base are measured too, their
+figures printed and bound by nothing.
 
-    python3 tests/reader_fonts_test.py --program build/release/jamofont
+    python3 tests/reader_fonts_test.py --program build/release/jamofont [--all]
 """
 import argparse
 import os
@@ -32,6 +34,13 @@ FONTS = {
     "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 5.0, 1.15),
     "Unifont": (None, 0.07, 1.15, 1.03),
 }
+MORE_FONTS = {
+    name: (["pcf2bdf", "-o", "{out}", f"/usr/share/fonts/X11/{folder}/{name}.pcf.gz"],
+           None, None, 1.15)
+    for folder, names in (("75dpi", ("gulim16b", "batang16", "batang16b", "dotum16", "hline16")),
+                          ("misc", ("hanglg16", "hanglm16")))
+    for name in names
+}
 
 
 def source_of(name, command, work):
@@ -48,7 +57,9 @@ def source_of(name, command, work):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--all", action="store_true")
     options = parser.parse_args()
+    fonts = {**FONTS, **MORE_FONTS} if options.all else FONTS
     absent = reader_test.tesseract_ready()
     if absent:
         print(f"skipped: {absent}")
@@ -63,33 +74,33 @@ def main():
         try:
             source = source_of(name, command, work)
             return reader_test.measure(program, source, None, reader_test.DEFAULT_TEXT,
-                                       max(1, cores // len(FONTS)), slots=slots)
+                                       max(1, cores // len(fonts)), slots=slots)
         finally:
             for entry in os.listdir(work):
                 os.remove(os.path.join(work, entry))
             os.rmdir(work)
 
     try:
-        with ThreadPoolExecutor(len(FONTS)) as pool:
-            figures = dict(zip(FONTS, pool.map(measured, FONTS.items())))
+        with ThreadPoolExecutor(len(fonts)) as pool:
+            figures = dict(zip(fonts, pool.map(measured, fonts.items())))
     except (reader_test.Failure, OSError) as failure:
         print(f"reader_fonts_test: {failure}")
         return 1
     failed = False
     print(f"{'source':<12} {'syllables':>9} {'source':>8} {'made':>8} {'ratio':>6}  goal")
     for name, (total, source_errors, made_errors, _) in figures.items():
-        _, source_bound, ratio_bound, goal = FONTS[name]
+        _, source_bound, ratio_bound, goal = fonts[name]
         source_rate, made_rate = source_errors / total, made_errors / total
         ratio = (made_errors / source_errors if source_errors
                  else 1.0 if not made_errors else float("inf"))
         verdict = "met" if ratio <= goal else "not met"
         print(f"{name:<12} {total:>9} {100 * source_rate:>7.2f}% {100 * made_rate:>7.2f}% "
               f"{ratio:>6.2f}  at most {goal}: {verdict}")
-        if source_rate > source_bound:
+        if source_bound is not None and source_rate > source_bound:
             print(f"  FAIL: the reader misreads {100 * source_rate:.2f}% of the source's own "
                   f"glyphs (at most {100 * source_bound:.0f}%)")
             failed = True
-        if ratio > ratio_bound:
+        if ratio_bound is not None and ratio > ratio_bound:
             print(f"  FAIL: the made font reads {ratio:.2f} times as badly (at most {ratio_bound})")
             failed = True
     return 1 if failed else 0
