@@ -129,11 +129,14 @@ TEST(DiffPicture, SourceBesideTheFontTheirDifferencesInColour)
                       in_font ? (in_source ? black : blue) : ground)
                 << x << "," << y;
         }
-    // The label above: "AC2A 40" in grey digits.
+    // The label above: "AC2A 40" in grey digits, or where it may read as
+    // another (noise syllables are alike), "AC2A>" and that one in dark red.
+    const bool misread = diff_picture::shown_syllables(source, font)[0].taken_for.has_value();
     std::size_t label_pixels = 0;
     for (std::size_t y = 8 * 4; y < 13 * 4; ++y)
         for (std::size_t x = 8 * 4; x < (8 + 34) * 4; ++x)
-            label_pixels += image.at(x, y) == std::array<std::uint8_t, 3>{96, 96, 96} ? 1 : 0;
+            label_pixels += image.at(x, y) == (misread ? std::array<std::uint8_t, 3>{160, 0, 0}
+                                                       : std::array<std::uint8_t, 3>{96, 96, 96});
     EXPECT_GT(label_pixels, 0u);
     // The second tile is 9, the third 4000: each differs in its first two pixels.
     for (const std::size_t tile : {1, 2}) {
@@ -145,6 +148,32 @@ TEST(DiffPicture, SourceBesideTheFontTheirDifferencesInColour)
     const composition::Glyph ninth = composition::syllable_glyph(font, 9);
     EXPECT_EQ(image.at((8 + 40) * 4 + 2, (8 + 7) * 4 + 2),
               composition::pixel(ninth, 0, 0) ? ground : red);
+}
+
+TEST(DiffPicture, WhatMayReadAsAnotherFirstLabelledWithIt)
+{
+    const font_file::Font font = noise_font::make(font_file::Arrangement::compact, false, 5);
+    // ㅔ drawn as ㅐ: 텐 (ㅌ ㅔ ㄴ) composes as 탠.
+    font_file::Font made = font;
+    for (auto& set : made.glyphs.vowels) set[5] = set[1];
+    syllable_font::SyllableFont source = source_of(font, false);
+    const std::size_t ten = 16 * 588 + 5 * 28 + 4, taen = ten - 4 * 28;
+    for (const std::size_t shown : {ten, taen, std::size_t(42)}) source.present[shown] = true;
+    source.glyphs[42] = composition::syllable_glyph(made, 42);
+    flip_pixels(source.glyphs[42], 200);  // differs far more than 텐
+    const std::vector<Difference> worst = diff_picture::worst_syllables(source, made);
+    ASSERT_EQ(worst.size(), 2u);
+    ASSERT_EQ(worst[0].syllable, 42u);
+    const std::vector<diff_picture::Shown> expected{{ten, worst[1].pixels, taen},
+                                                    {42, 200, std::nullopt}};
+    EXPECT_EQ(diff_picture::shown_syllables(source, made), expected);
+    // Its label, "D150>D0E0", in dark red: wider than "D150 12", into the gap.
+    const Decoded image = decode(diff_picture::diff_png(source, made));
+    std::size_t rightmost = 0;
+    for (std::size_t y = 8 * 4; y < 13 * 4; ++y)
+        for (std::size_t x = 8 * 4; x < (8 + 40) * 4; ++x)
+            if (image.at(x, y) == std::array<std::uint8_t, 3>{160, 0, 0}) rightmost = x / 4;
+    EXPECT_EQ(rightmost, 8u + 9 * 4 - 2);
 }
 
 TEST(DiffPicture, SixtyFourAtMostInRowsOfEight)

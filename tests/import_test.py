@@ -23,7 +23,9 @@ REPORT = re.compile(
     r"differing pixels: (?P<differing>\d+) of (?P<pixels>\d+) \((?P<percent>[0-9.]+)%\)\n"
     r"pixels cut by placement: (?P<cut>\d+)\n"
     r"cells filled in from another set: (?P<filled>\d+)\n"
-    r"(?P<cells>(  .*\n)*)$")
+    r"(?P<cells>(  .*\n)*)"
+    r"syllables that may read as another: (?P<misread>\d+) \((?P<misread_percent>[0-9.]+)%\)\n"
+    r"(?P<examples>(  [\uac00-\ud7a3] may read as [\uac00-\ud7a3]\n){0,5})$")
 
 
 def syllable_lines(hex_text):
@@ -85,8 +87,8 @@ class Import(suite.ProgramTest):
                     self.assertRun(self.run_program("export", font, "-o", "a." + kind), 0)
                     match = self.report(self.run_program("import", "a." + kind, "-o", "b.hfn"))
                     self.assertEqual((match["read"], match["exact"], match["differing"],
-                                      match["cut"], match["filled"]),
-                                     ("11172", "11172", "0", "0", "0"))
+                                      match["cut"], match["filled"], match["misread"]),
+                                     ("11172", "11172", "0", "0", "0", "0"))
                     self.assertRun(self.run_program("export", font, "-o", "a.hex"), 0)
                     self.assertRun(self.run_program("export", "b.hfn", "-o", "b.hex"), 0)
                     self.assertEqual(syllable_lines(self.get("b.hex").decode()),
@@ -223,6 +225,10 @@ class RealFonts(suite.ProgramTest):
         self.assertEqual(match["read"], "2350")
         self.assertLessEqual(int(match["differing"]) * 1000, 65 * int(match["pixels"]),
                              "at most 6.5% of the pixels differ")
+        # How many may read as another, and the five that most may.
+        misread = int(match["misread"])
+        self.assertLessEqual(misread, 750, "what today's fit reaches: 675")
+        self.assertEqual(match["examples"].count("\n"), min(misread, 5))
         self.assertEqual(len(self.get("gulim16.hfn")), 11008)
 
     @unittest.skipUnless(shutil.which("otf2bdf") and os.path.exists(NANUM),

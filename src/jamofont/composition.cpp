@@ -89,6 +89,11 @@ bool pixel(const Glyph& glyph, std::size_t x, std::size_t y)
     return (byte >> (7 - x % 8) & 1) != 0;
 }
 
+std::string utf8_text(char32_t c)
+{
+    return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+}
+
 Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::size_t vowel,
                        std::size_t final_consonant)
 {

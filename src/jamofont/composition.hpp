@@ -22,6 +22,9 @@ inline constexpr char32_t first_syllable = 0xAC00, last_syllable = 0xD7A3;
 inline constexpr std::size_t syllable_count = 11172;  // 19 x 21 x 28
 inline constexpr char32_t first_initial = 0x1100, first_vowel = 0x1161, first_final = 0x11A8;
 
+// A character of U+0800-U+FFFF (every jamo and syllable) as UTF-8.
+std::string utf8_text(char32_t c);
+
 // `initial` 0-18, `vowel` 0-20, `final_consonant` 1-27 or 0 for none.
 Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::size_t vowel,
                        std::size_t final_consonant);

@@ -9,6 +9,7 @@
 #include "jamofont/composition.hpp"
 #include "jamofont/drawing.hpp"
 #include "jamofont/hex_text.hpp"
+#include "jamofont/legibility.hpp"
 
 namespace diff_picture {
 namespace {
@@ -27,14 +28,18 @@ constexpr std::size_t tile_height = digit_height + label_gap + glyph_height;
 
 using Colour = std::array<std::uint8_t, 3>;
 constexpr Colour paper{255, 255, 255}, cell_ground{236, 236, 236}, ink{0, 0, 0},
-    source_only{220, 0, 0}, font_only{0, 64, 255}, label_ink{96, 96, 96};
+    source_only{220, 0, 0}, font_only{0, 64, 255}, label_ink{96, 96, 96},
+    misread_label_ink{160, 0, 0};
 
-// 0-9 and A-F, three pixels wide: five rows of three bits, the leftmost high.
-constexpr std::array<std::array<std::uint8_t, digit_height>, 16> digits{{
+// 0-9, A-F and '>', three pixels wide: five rows of three bits, the
+// leftmost high.
+constexpr std::size_t arrow = 16;
+constexpr std::array<std::array<std::uint8_t, digit_height>, 17> digits{{
     {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
     {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
     {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}, {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6},
     {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 7, 4, 7}, {7, 4, 7, 4, 4},
+    {4, 2, 1, 2, 4},
 }};
 
 class Picture {
@@ -65,16 +70,19 @@ public:
                     : composition::pixel(other, x, y) ? ink
                                                       : own_only);
     }
-    void text(std::size_t left, std::size_t top, const std::string& hex_digits)
+    void text(std::size_t left, std::size_t top, const std::string& hex_digits,
+              const Colour& colour)
     {
         for (std::size_t i = 0; i < hex_digits.size(); ++i) {
             const char c = hex_digits[i];
             if (c == ' ') continue;
-            const std::size_t value = c <= '9' ? std::size_t(c - '0') : std::size_t(c - 'A' + 10);
+            const std::size_t value = c == '>'  ? arrow
+                                      : c <= '9' ? std::size_t(c - '0')
+                                                 : std::size_t(c - 'A' + 10);
             for (std::size_t y = 0; y < digit_height; ++y)
                 for (std::size_t x = 0; x < digit_width; ++x)
                     if (digits[value][y] >> (digit_width - 1 - x) & 1)
-                        put(left + i * (digit_width + 1) + x, top + y, label_ink);
+                        put(left + i * (digit_width + 1) + x, top + y, colour);
         }
     }
     const drawing::RgbImage& image() const { return image_; }
@@ -110,10 +118,29 @@ std::vector<Difference> worst_syllables(const syllable_font::SyllableFont& sourc
     return differences;
 }
 
+std::vector<Shown> shown_syllables(const syllable_font::SyllableFont& source,
+                                   const font_file::Font& made)
+{
+    std::vector<Shown> shown;
+    std::vector<bool> taken(composition::syllable_count);
+    for (const legibility::Misreading& misread : legibility::misreadings(source, made)) {
+        if (shown.size() == most_shown) return shown;
+        const std::size_t pixels = differing_pixels(
+            source.glyphs[misread.syllable], composition::syllable_glyph(made, misread.syllable));
+        shown.push_back({misread.syllable, pixels, misread.taken_for});
+        taken[misread.syllable] = true;
+    }
+    for (const Difference& difference : worst_syllables(source, made, composition::syllable_count)) {
+        if (shown.size() == most_shown) break;
+        if (!taken[difference.syllable]) shown.push_back({difference.syllable, difference.pixels, {}});
+    }
+    return shown;
+}
+
 std::vector<std::byte> diff_png(const syllable_font::SyllableFont& source,
                                 const font_file::Font& made)
 {
-    const std::vector<Difference> worst = worst_syllables(source, made);
+    const std::vector<Shown> worst = shown_syllables(source, made);
     if (worst.empty()) return {};
     const std::size_t columns = std::min(worst.size(), per_row);
     const std::size_t rows = (worst.size() + per_row - 1) / per_row;
@@ -126,8 +153,16 @@ std::vector<std::byte> diff_png(const syllable_font::SyllableFont& source,
         const Glyph composed = composition::syllable_glyph(made, worst[n].syllable);
         // The count in decimal digits, which the hex digits include.
         const char32_t code = composition::first_syllable + char32_t(worst[n].syllable);
-        picture.text(left, top,
-                     hex_text::hex_digits(code, 4) + " " + std::to_string(worst[n].pixels));
+        if (worst[n].taken_for)
+            picture.text(left, top,
+                         hex_text::hex_digits(code, 4) + ">" +
+                             hex_text::hex_digits(composition::first_syllable +
+                                                      char32_t(*worst[n].taken_for), 4),
+                         misread_label_ink);
+        else
+            picture.text(left, top,
+                         hex_text::hex_digits(code, 4) + " " + std::to_string(worst[n].pixels),
+                         label_ink);
         const std::size_t glyph_top = top + digit_height + label_gap;
         picture.glyph(left, glyph_top, wanted, composed, source_only);
         picture.glyph(left + glyph_width + glyph_gap, glyph_top, composed, wanted, font_only);

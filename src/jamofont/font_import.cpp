@@ -7,6 +7,7 @@
 #include "jamofont/bdf_source.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/hex_source.hpp"
+#include "jamofont/legibility.hpp"
 #include "jamofont/sheet_picture.hpp"
 #include "jamofont/text_form.hpp"
 
@@ -34,6 +35,9 @@ std::string_view as_text(const std::vector<std::byte>& bytes)
 {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
+
+// How many misread syllables the report names.
+constexpr std::size_t misreadings_named = 5;
 
 // Hundredths of a percent, rounded half up, as "1.32".
 std::string percent(std::size_t part, std::size_t whole)
@@ -98,6 +102,13 @@ std::string report(const std::string& name, const Import& imported)
         lines += "  " + std::string(text_form::group_name(cell.group)) + " set " +
                  std::to_string(cell.set) + " " + text_form::jamo_name(cell.group, cell.jamo) +
                  ", from set " + std::to_string(cell.from_set) + "\n";
+    if (!imported.syllables) return lines;
+    const std::vector<legibility::Misreading> misread =
+        legibility::misreadings(*imported.syllables, imported.font);
+    lines += "syllables that may read as another: " + std::to_string(misread.size()) + " (" +
+             percent(misread.size(), fit.syllables) + "%)\n";
+    for (std::size_t n = 0; n < misread.size() && n < misreadings_named; ++n)
+        lines += "  " + legibility::misreading_text(misread[n]) + "\n";
     return lines;
 }
 

@@ -66,11 +66,7 @@ std::vector<Place> places(font_file::Arrangement arrangement)
     return all;
 }
 
-std::string utf8(char32_t c)
-{
-    // Jamo only: all of them take three bytes.
-    return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-}
+std::string utf8(char32_t c) { return composition::utf8_text(c); }
 
 std::string code_point(char32_t c) { return "U+" + hex_text::hex_digits(c, 4); }
 

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The reader on Debian's fonts: gulim16 (xfonts-baekmuk, through pcf2bdf),
+NanumGothic (fonts-nanum, through otf2bdf at 16 pixels) and GNU Unifont,
+each imported by the built jamofont and its made font read by Tesseract
+beside the source's own glyphs (reader_test.py).  It prints every figure,
+fails when a made font reads worse than the bound below (what today's fit
+meets), and says which fonts meet the goal.  Skipped (77) only when
+Tesseract or its Korean model is absent.  With --all, the other 16-pixel
+KS X 1001 fonts of xfonts-baekmuk and xfonts-base are measured too, their
+figures printed and bound by nothing.
+
+    python3 tests/reader_fonts_test.py --program build/release/jamofont [--all]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+import reader_test
+
+SKIPPED = 77
+GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
+NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
+UNIFONT = "/usr/share/unifont/unifont.hex"
+
+# name: (how the source is made, the source's own error rate at most (a
+# guard that the reader reads), made/source at most (what today's fit
+# meets, to be tightened as the fit improves), the goal).
+FONTS = {
+    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 7.5, 1.15),
+    "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 5.0, 1.15),
+    "Unifont": (None, 0.07, 1.15, 1.03),
+}
+MORE_FONTS = {
+    name: (["pcf2bdf", "-o", "{out}", f"/usr/share/fonts/X11/{folder}/{name}.pcf.gz"],
+           None, None, 1.15)
+    for folder, names in (("75dpi", ("gulim16b", "batang16", "batang16b", "dotum16", "hline16")),
+                          ("misc", ("hanglg16", "hanglm16")))
+    for name in names
+}
+
+
+def source_of(name, command, work):
+    if command is None:
+        return UNIFONT
+    out = os.path.join(work, name + ".bdf")
+    done = subprocess.run([out if word == "{out}" else word for word in command],
+                          capture_output=True, text=True)
+    if not os.path.exists(out) or not open(out, "rb").read(9) == b"STARTFONT":
+        raise reader_test.Failure(f"{' '.join(command)} made no BDF: {done.stderr.strip()}")
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--all", action="store_true")
+    options = parser.parse_args()
+    fonts = {**FONTS, **MORE_FONTS} if options.all else FONTS
+    absent = reader_test.tesseract_ready()
+    if absent:
+        print(f"skipped: {absent}")
+        return SKIPPED
+    program = os.path.abspath(options.program)
+    cores = len(os.sched_getaffinity(0))
+    slots = threading.BoundedSemaphore(cores)
+
+    def measured(item):
+        name, (command, *_) = item
+        work = tempfile.mkdtemp(prefix=f"reader-{name}-")
+        try:
+            source = source_of(name, command, work)
+            return reader_test.measure(program, source, None, reader_test.DEFAULT_TEXT,
+                                       max(1, cores // len(fonts)), slots=slots)
+        finally:
+            for entry in os.listdir(work):
+                os.remove(os.path.join(work, entry))
+            os.rmdir(work)
+
+    try:
+        with ThreadPoolExecutor(len(fonts)) as pool:
+            figures = dict(zip(fonts, pool.map(measured, fonts.items())))
+    except (reader_test.Failure, OSError) as failure:
+        print(f"reader_fonts_test: {failure}")
+        return 1
+    failed = False
+    print(f"{'source':<12} {'syllables':>9} {'source':>8} {'made':>8} {'ratio':>6}  goal")
+    for name, (total, source_errors, made_errors, _) in figures.items():
+        _, source_bound, ratio_bound, goal = fonts[name]
+        source_rate, made_rate = source_errors / total, made_errors / total
+        ratio = (made_errors / source_errors if source_errors
+                 else 1.0 if not made_errors else float("inf"))
+        verdict = "met" if ratio <= goal else "not met"
+        print(f"{name:<12} {total:>9} {100 * source_rate:>7.2f}% {100 * made_rate:>7.2f}% "
+              f"{ratio:>6.2f}  at most {goal}: {verdict}")
+        if source_bound is not None and source_rate > source_bound:
+            print(f"  FAIL: the reader misreads {100 * source_rate:.2f}% of the source's own "
+                  f"glyphs (at most {100 * source_bound:.0f}%)")
+            failed = True
+        if ratio_bound is not None and ratio > ratio_bound:
+            print(f"  FAIL: the made font reads {ratio:.2f} times as badly (at most {ratio_bound})")
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
