@@ -5,9 +5,9 @@ each imported by the built jamofont and its made font read by Tesseract
 beside the source's own glyphs (reader_test.py).  It prints every figure,
 fails when a made font reads worse than the bound below (what today's fit
 meets), and says which fonts meet the goal.  Skipped (77) only when
-Tesseract or its Korean model is absent.  With --all, the other 16-pixel
-KS X 1001 fonts of xfonts-baekmuk and xfonts-base are measured too, their
-figures printed and bound by nothing.
+Tesseract or its Korean model, or Pillow, is absent.  With --all, the other
+16-pixel KS X 1001 fonts of xfonts-baekmuk and xfonts-base are measured
+too, their figures printed and bound by nothing.
 
     python3 tests/reader_fonts_test.py --program build/release/jamofont [--all]
 """
@@ -19,9 +19,12 @@ import tempfile
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
-import reader_test
-
 SKIPPED = 77
+try:
+    import reader_test
+except ModuleNotFoundError as missing:  # Pillow, which draws the lines
+    print(f"skipped: {missing}")
+    sys.exit(SKIPPED)
 GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
 UNIFONT = "/usr/share/unifont/unifont.hex"
