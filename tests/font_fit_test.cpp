@@ -165,49 +165,4 @@ TEST(FontFit, CountsWhatTheMadeFontComposes)
     fit_checks::expect_clean(fit, *source);
 }
 
-void set_pixel(composition::Glyph& glyph, int x, int y)
-{
-    glyph[std::size_t(2 * y + x / 8)] |= std::byte(0x80 >> (x % 8));
-}
-
-TEST(FontFit, KeepsAStrokeThatMovesByAPixelFromSyllableToSyllable)
-{
-    // Every initial but ㄱ and ㅋ as a 4x4 block, under ㅏ (a stem and a
-    // tick, always in place) and under ㅣ, whose stem stands in column 9,
-    // 10 or 11 by the initial.  No pixel of ㅣ's stem is in most of its
-    // syllables, so a count of wrong pixels alone would rather drop it; yet
-    // without it every syllable of ㅣ reads as its initial alone.
-    auto source = std::make_unique<syllable_font::SyllableFont>();
-    std::vector<std::size_t> of_i;
-    for (std::size_t initial = 0; initial < 19; ++initial) {
-        if (initial == font_layout::initial_kiyeok || initial == font_layout::initial_khieukh) continue;
-        for (const std::size_t vowel : {std::size_t{0}, std::size_t{20}}) {
-            const std::size_t n = (initial * 21 + vowel) * 28;
-            composition::Glyph& glyph = source->glyphs[n];
-            for (int y = 2; y < 6; ++y)
-                for (int x = 1; x < 5; ++x) set_pixel(glyph, x, y);
-            const int stem = vowel == 0 ? 12 : 9 + int(initial % 3);
-            for (int y = 1; y < 15; ++y) set_pixel(glyph, stem, y);
-            if (vowel == 0) set_pixel(glyph, 13, 7), set_pixel(glyph, 14, 7);
-            else of_i.push_back(n);
-            source->present[n] = true;
-        }
-    }
-    const font_fit::Fit fit = fit_font(*source);
-    EXPECT_LT(fit.exact, fit.syllables);
-    fit_checks::expect_clean(fit, *source);
-    // Each syllable of ㅣ composed with a stem of most of its length, within
-    // a pixel of its own.
-    const font_file::Font made = font_of(fit.glyphs);
-    for (const std::size_t n : of_i) {
-        const composition::Glyph got = composition::syllable_glyph(made, n);
-        const int stem = 9 + int(n / 588 % 3);
-        int near = 0;
-        for (int y = 1; y < 15; ++y)
-            for (int x = stem - 1; x <= stem + 1; ++x)
-                near += composition::pixel(got, std::size_t(x), std::size_t(y)) ? 1 : 0;
-        EXPECT_GE(near, 10) << "syllable " << n;
-    }
-}
-
 }  // namespace

@@ -31,10 +31,9 @@
 //      from there, a font that draws it exactly, specks and all; the rest
 //      is for the other sources.
 //   3. Refinement: each cell in turn becomes whichever candidate (what one of
-//      its syllables leaves for it, as the first estimate divided it or
-//      whole, or the majority of those) draws most of its syllables
-//      exactly, then at least cost, then with least ink: the medoid of its
-//      real drawings under the cost above.
+//      its syllables leaves for it, or the majority of those) draws most
+//      of its syllables exactly, then at least cost, then with least ink:
+//      the medoid of its real drawings under the cost above.
 //   4. Tidying: specks that touch a neighbouring jamo's stroke in most
 //      syllables are dropped.
 //   5. Local search, with the cost and constraints above: one pixel
@@ -465,11 +464,6 @@ void Fitter::refine()
                 got.push_back(drawn_without(n, c));
                 candidates.push_back(want.back() & ~got.back() & own(c, n));
                 m.add(candidates.back());
-                // What it leaves, whosever the first estimate took it to
-                // be: a stroke that moves by a pixel from syllable to
-                // syllable is in no estimate, but is in these.  Not where
-                // the estimate rested on few initials, which say least.
-                if (!sparse_[c]) candidates.push_back(want.back() & ~got.back());
             }
             candidates.push_back(m.result());
             std::sort(candidates.begin(), candidates.end());
