@@ -21,8 +21,9 @@
 //
 // Method.
 //   1. Taking apart: what a vowel-and-final context shares under the
-//      different initials is the vowel's and the final's, the rest of each
-//      syllable its initial's; what a vowel shares under the finals is the
+//      different initials is the vowel's and the final's (with what three
+//      in four of them hold next to that: a stroke some initials draw a
+//      pixel longer), the rest of each syllable its initial's; what a vowel shares under the finals is the
 //      vowel's.  A context under fewer than three other initials (a
 //      KS X 1001 font has many) shares their ink too; there, the initials are
 //      the majority drawn from the contexts that are known, and the context
@@ -406,6 +407,21 @@ void Fitter::take_apart()
     for (const std::size_t n : shown_)
         if (own_vowel(n)) rest[context_of(n)] &= want_[n], ++under[context_of(n)];
     const auto known = [&](std::size_t context) { return under[context] >= sparse_context; };
+    // A stroke of the vowel or final that some initials draw a pixel
+    // longer or shorter is still theirs: what three in four of a known
+    // context's syllables hold, where it touches what all of them hold.
+    {
+        const auto counts = std::make_unique<std::array<std::array<std::uint16_t, 256>, contexts>>();
+        for (const std::size_t n : shown_)
+            if (own_vowel(n)) want_[n].for_each([&](int i) { ++(*counts)[context_of(n)][std::size_t(i)]; });
+        for (std::size_t i = 0; i < contexts; ++i) {
+            if (!known(i)) continue;
+            Bits most;
+            for (int p = 0; p < 256; ++p)
+                if (4 * std::size_t((*counts)[i][std::size_t(p)]) >= 3 * under[i]) most.flip(p);
+            rest[i] |= most & grow(rest[i]);
+        }
+    }
     for (const std::size_t n : shown_) {
         const Bits& context = rest[context_of(n)];
         initial_part_[n] = want_[n] & ~(own_vowel(n) ? context : grow(context));
