@@ -1,10 +1,12 @@
 // The fit on real fonts: GNU Unifont as Debian installs it, whole and by
-// its KS X 1001 syllables alone, and the sample font's round trip.
+// its KS X 1001 syllables alone, two KS X 1001 fonts of Debian's, and the
+// sample font's round trip.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <utility>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "jamofont/bdf_source.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/font_fit.hpp"
 #include "jamofont/font_file.hpp"
@@ -192,6 +195,48 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
     EXPECT_GE(exact, 6100u);
     // 2.4% of their pixels.
     EXPECT_LE(wrong, 8822u * 256u * 24u / 1000u);
+}
+
+// KS X 1001 fonts as their users get them: a PCF font of Debian's, through
+// pcf2bdf.  Nothing when the font or pcf2bdf is not installed.
+std::unique_ptr<syllable_font::SyllableFont> pcf_font(const std::string& path)
+{
+    if (!std::ifstream(path)) return nullptr;
+    FILE* pipe = popen(("pcf2bdf " + path + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return nullptr;
+    std::string text;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    if (pclose(pipe) != 0 || text.empty()) return nullptr;
+    std::string error;
+    auto font = bdf_source::read_bdf(text, path, error);
+    EXPECT_TRUE(font) << error;
+    return font ? std::make_unique<syllable_font::SyllableFont>(*font) : nullptr;
+}
+
+TEST(FontFitOnKsX1001, SyllablesKeepWhatTellsThemApart)
+{
+    struct Case {
+        const char* path;
+        // Syllables composed nearer another's glyph: a fit for fewest
+        // differing pixels leaves 1,097 of gulim16's 2,350 and 819 of hanglg16's.
+        std::size_t taken_for_others;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", 900},
+        {"/usr/share/fonts/X11/misc/hanglg16.pcf.gz", 650},
+    };
+    for (const Case& c : cases) {
+        const auto source = pcf_font(c.path);
+        if (!source) {
+            std::printf("%s or pcf2bdf is not installed: not tried\n", c.path);
+            continue;
+        }
+        const font_fit::Fit fit = font_fit::fit_font(*source);
+        EXPECT_EQ(fit.syllables, 2350u) << c.path;
+        fit_checks::expect_clean(fit, *source);
+        EXPECT_LE(taken_for_others(font_of(fit.glyphs), *source), c.taken_for_others) << c.path;
+    }
 }
 
 // The font the project ships, taken apart from its own syllables.
