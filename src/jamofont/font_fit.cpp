@@ -34,12 +34,18 @@
 //   3. Refinement: each cell in turn becomes whichever candidate (what one of
 //      its syllables leaves for it, or the majority of those) draws most
 //      of its syllables exactly, then at least cost, then with least ink:
-//      the medoid of its real drawings under the cost above.
+//      the medoid of its real drawings under the cost above.  A candidate
+//      with a part that may not stay is none: its stroke, cut from what
+//      held it, would be dropped later.
 //   4. Tidying: specks that touch a neighbouring jamo's stroke in most
 //      syllables are dropped.
 //   5. Local search, with the cost and constraints above: one pixel
-//      flipped, two neighbouring pixels flipped, or one part taken away; a
-//      cell is tried again once a cell it shares a syllable with changed.  A
+//      flipped, two neighbouring pixels flipped, one part taken away, or a
+//      piece added (a part of what a syllable lacks there, with the ink
+//      around it that joins it to a stroke: the stem of ㅜ or ㅛ under a bar
+//      that the initial's cell draws, which pixel by pixel would be a speck
+//      on the way); a cell is tried again once a cell it shares a syllable
+//      with changed.  A
 //      cell with a syllable in a context under few initials takes no pixel
 //      that step 1 gave to another jamo in all of its syllables: there the
 //      OR says least about whose a pixel is.  Parts that may not stay
@@ -482,6 +488,11 @@ void Fitter::refine()
                 m.add(candidates.back());
             }
             candidates.push_back(m.result());
+            // Only candidates that leave no part that may not stay: a
+            // stroke cut from what holds it (a stem whose bar another cell
+            // draws) would be dropped later, and its jamo with it.
+            std::erase_if(candidates, [&](const Bits& x) { return has_loose_part(x, loose_ink_[c]); });
+            if (candidates.empty()) continue;
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
             const auto score_of = [&](const Bits& x) {
@@ -537,7 +548,8 @@ void Fitter::search()
 {
     std::array<int, 256> gain_pixels;
     std::array<int, 256> drawn_by_others, free_fault;
-    std::vector<Bits> got;
+    std::array<long, 256> far_lacking, near_ink, drawn_exact, one_fault;
+    std::vector<Bits> got, pieces;
     std::vector<long> before;
     const auto gain_of = [&](std::size_t c, const Bits& change) {
         long gain = 0;
@@ -562,13 +574,29 @@ void Fitter::search()
                 // By pixel, for the pairs: users whose other cells draw it,
                 // and users that lack or have too much of it while it is free.
                 drawn_by_others.fill(0), free_fault.fill(0);
+                // And for a pixel added: the users whose source pixel there
+                // has no ink within a pixel, those whose other cells or
+                // source put ink within a pixel of it, those drawn exactly
+                // with it drawn by others, and those for which it is the one
+                // fault.
+                far_lacking.fill(0), near_ink.fill(0), drawn_exact.fill(0), one_fault.fill(0);
+                int exact_users = 0;
                 Bits reach = grow(cell_[c]);
                 for (const std::size_t n : users_[c]) {
                     got.push_back(drawn_without(n, c));
-                    before.push_back(cost(n, got.back() | cell_[c]));
-                    const Bits err = (got.back() | cell_[c]) ^ want_[n];
-                    got.back().for_each([&](int i) { ++drawn_by_others[i]; });
+                    const Bits drawn_now = got.back() | cell_[c];
+                    before.push_back(cost(n, drawn_now));
+                    const Bits err = drawn_now ^ want_[n];
+                    const bool exact = before.back() == 0;
+                    exact_users += exact;
+                    got.back().for_each([&](int i) {
+                        ++drawn_by_others[i];
+                        if (exact) ++drawn_exact[i];
+                    });
                     (err & ~got.back()).for_each([&](int i) { ++free_fault[i]; });
+                    if (err.count() == 1) (err & ~got.back()).for_each([&](int i) { ++one_fault[i]; });
+                    (want_[n] & ~grow(drawn_now)).for_each([&](int i) { ++far_lacking[i]; });
+                    (got.back() | grown_want_[n]).for_each([&](int i) { ++near_ink[i]; });
                     reach |= want_[n] & ~got.back();
                 }
                 const int users = int(users_[c].size());
@@ -591,10 +619,22 @@ void Fitter::search()
                     if (g <= best_gain || has_loose_part(next, loose_ink_[c])) return;
                     best_gain = g, best_change = change;
                 };
+                // A pixel added gains what the counts say: no syllable needs
+                // to be drawn for it.  One taken away is drawn.
                 reach.for_each([&](int i) {
                     Bits change;
                     change.flip(i);
-                    consider(change);
+                    if (cell_[c].test(i)) return consider(change);
+                    if (!allowed.test(i)) return;
+                    const int x = i % 16, y = i / 16;
+                    long covered = 0;
+                    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, 15); ++ny)
+                        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, 15); ++nx)
+                            covered += far_lacking[std::size_t(ny * 16 + nx)];
+                    const long g = gain_pixels[i] + far_weight * (covered - (users - near_ink[i])) +
+                                   exact_worth * (one_fault[i] - (exact_users - drawn_exact[i]));
+                    if (g <= best_gain || has_loose_part(cell_[c] ^ change, loose_ink_[c])) return;
+                    best_gain = g, best_change = change;
                 });
                 // Pairs, right and down and both diagonals, whose pixels
                 // together promise fewer wrong pixels.
@@ -611,6 +651,22 @@ void Fitter::search()
                     }
                 }
                 for (const Bits& part : components(cell_[c])) consider(part);
+                // Pieces: each part of the ink a syllable lacks that the
+                // first estimate gave this cell's jamo, with the syllable's
+                // ink around it that joins it to a stroke (a stem under a
+                // bar another cell draws), added at once: pixel by pixel it
+                // would be a speck on the way.
+                pieces.clear();
+                for (std::size_t u = 0; u < got.size(); ++u) {
+                    const std::size_t n = users_[c][u];
+                    const Bits lacking = want_[n] & ~got[u] & ~cell_[c] & own(c, n);
+                    if (!lacking.any()) continue;
+                    for (const Bits& part : components(lacking))
+                        pieces.push_back((part | (grow(part) & want_[n])) & ~cell_[c]);
+                }
+                std::sort(pieces.begin(), pieces.end());
+                pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+                for (const Bits& piece : pieces) consider(piece);
                 if (!best_change.any()) break;
                 cell_[c] ^= best_change;
                 changed = true;
