@@ -223,8 +223,8 @@ TEST(FontFitOnKsX1001, SyllablesKeepWhatTellsThemApart)
         std::size_t taken_for_others;
     };
     const Case cases[] = {
-        {"/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", 900},
-        {"/usr/share/fonts/X11/misc/hanglg16.pcf.gz", 650},
+        {"/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", 830},
+        {"/usr/share/fonts/X11/misc/hanglg16.pcf.gz", 610},
     };
     for (const Case& c : cases) {
         const auto source = pcf_font(c.path);
