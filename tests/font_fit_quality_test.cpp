@@ -1,15 +1,21 @@
 // The fit on real fonts: GNU Unifont as Debian installs it, whole and by
-// its KS X 1001 syllables alone, and the sample font's round trip.
+// its KS X 1001 syllables alone, two KS X 1001 fonts of Debian's, and the
+// sample font's round trip.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <array>
 #include <bit>
+#include <cstdio>
+#include <cstdint>
+#include <utility>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "jamofont/bdf_source.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/font_fit.hpp"
 #include "jamofont/font_file.hpp"
@@ -50,6 +56,68 @@ std::size_t differing(const Glyph& a, const Glyph& b)
     return count;
 }
 
+// A glyph as 16 rows of 16 bits, the leftmost pixel the highest bit.
+using Rows = std::array<std::uint16_t, 16>;
+
+Rows rows_of(const Glyph& glyph)
+{
+    Rows rows{};
+    for (std::size_t y = 0; y < 16; ++y)
+        rows[y] = std::uint16_t(std::to_integer<unsigned>(glyph[2 * y]) << 8 |
+                                std::to_integer<unsigned>(glyph[2 * y + 1]));
+    return rows;
+}
+
+// Each pixel with its 8 neighbours.
+Rows grown(const Rows& rows)
+{
+    Rows wide{}, out{};
+    for (std::size_t y = 0; y < 16; ++y)
+        wide[y] = std::uint16_t(rows[y] | rows[y] << 1 | rows[y] >> 1);
+    for (std::size_t y = 0; y < 16; ++y)
+        out[y] = std::uint16_t(wide[y] | (y > 0 ? wide[y - 1] : 0) | (y < 15 ? wide[y + 1] : 0));
+    return out;
+}
+
+// How far a drawing is from a source glyph: first the pixels of either with
+// none of the other within a pixel (a stroke moved by one costs nothing
+// there), then the differing pixels.
+std::pair<int, int> distance(const Rows& drawn, const Rows& drawn_grown, const Rows& glyph,
+                             const Rows& glyph_grown)
+{
+    int far = 0, wrong = 0;
+    for (std::size_t y = 0; y < 16; ++y) {
+        far += std::popcount(unsigned(drawn[y] & ~glyph_grown[y] & 0xFFFF)) +
+               std::popcount(unsigned(glyph[y] & ~drawn_grown[y] & 0xFFFF));
+        wrong += std::popcount(unsigned(drawn[y] ^ glyph[y]));
+    }
+    return {far, wrong};
+}
+
+// The syllables that `made` composes nearer to another syllable's source
+// glyph than to their own: those a reader may take for another.
+std::size_t taken_for_others(const font_file::Font& made, const syllable_font::SyllableFont& source)
+{
+    std::vector<Rows> glyphs, glyphs_grown, drawn;
+    for (std::size_t n = 0; n < syllable_count; ++n) {
+        if (!source.present[n]) continue;
+        glyphs.push_back(rows_of(source.glyphs[n]));
+        glyphs_grown.push_back(grown(glyphs.back()));
+        drawn.push_back(rows_of(composition::syllable_glyph(made, n)));
+    }
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const Rows drawn_grown = grown(drawn[i]);
+        const auto own = distance(drawn[i], drawn_grown, glyphs[i], glyphs_grown[i]);
+        for (std::size_t j = 0; j < glyphs.size(); ++j)
+            if (j != i && distance(drawn[i], drawn_grown, glyphs[j], glyphs_grown[j]) < own) {
+                ++taken;
+                break;
+            }
+    }
+    return taken;
+}
+
 // The syllables of EUC-KR's rows 0xB0-0xC8, by iconv.
 std::vector<bool> ks_x_1001_syllables()
 {
@@ -85,10 +153,13 @@ TEST_F(FontFitQuality, WholeUnifont)
     ASSERT_TRUE(source);
     const font_fit::Fit fit = font_fit::fit_font(*source);
     EXPECT_EQ(fit.syllables, syllable_count);
-    EXPECT_GE(fit.exact, 9137u);
+    EXPECT_GE(fit.exact, 8990u);
     EXPECT_LE(fit.differing_pixels, 37851u);
     EXPECT_TRUE(fit.filled_in.empty());
     fit_checks::expect_clean(fit, *source);
+    // Ink kept where the syllables draw it, give or take a pixel: a fit
+    // that counts wrong pixels alone leaves 1,379 syllables nearer another.
+    EXPECT_LE(taken_for_others(font_of(fit.glyphs), *source), 1240u);
 }
 
 TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
@@ -121,9 +192,51 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
         const std::size_t d = differing(composition::syllable_glyph(made, n), whole->glyphs[n]);
         exact += d == 0, wrong += d;
     }
-    EXPECT_GE(exact, 6200u);
+    EXPECT_GE(exact, 6100u);
     // 2.4% of their pixels.
     EXPECT_LE(wrong, 8822u * 256u * 24u / 1000u);
+}
+
+// KS X 1001 fonts as their users get them: a PCF font of Debian's, through
+// pcf2bdf.  Nothing when the font or pcf2bdf is not installed.
+std::unique_ptr<syllable_font::SyllableFont> pcf_font(const std::string& path)
+{
+    if (!std::ifstream(path)) return nullptr;
+    FILE* pipe = popen(("pcf2bdf " + path + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return nullptr;
+    std::string text;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    if (pclose(pipe) != 0 || text.empty()) return nullptr;
+    std::string error;
+    auto font = bdf_source::read_bdf(text, path, error);
+    EXPECT_TRUE(font) << error;
+    return font ? std::make_unique<syllable_font::SyllableFont>(*font) : nullptr;
+}
+
+TEST(FontFitOnKsX1001, SyllablesKeepWhatTellsThemApart)
+{
+    struct Case {
+        const char* path;
+        // Syllables composed nearer another's glyph: a fit for fewest
+        // differing pixels leaves 1,097 of gulim16's 2,350 and 819 of hanglg16's.
+        std::size_t taken_for_others;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", 830},
+        {"/usr/share/fonts/X11/misc/hanglg16.pcf.gz", 610},
+    };
+    for (const Case& c : cases) {
+        const auto source = pcf_font(c.path);
+        if (!source) {
+            std::printf("%s or pcf2bdf is not installed: not tried\n", c.path);
+            continue;
+        }
+        const font_fit::Fit fit = font_fit::fit_font(*source);
+        EXPECT_EQ(fit.syllables, 2350u) << c.path;
+        fit_checks::expect_clean(fit, *source);
+        EXPECT_LE(taken_for_others(font_of(fit.glyphs), *source), c.taken_for_others) << c.path;
+    }
 }
 
 // The font the project ships, taken apart from its own syllables.

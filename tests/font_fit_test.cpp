@@ -165,4 +165,43 @@ TEST(FontFit, CountsWhatTheMadeFontComposes)
     fit_checks::expect_clean(fit, *source);
 }
 
+void set_pixel(composition::Glyph& glyph, int x, int y)
+{
+    glyph[std::size_t(2 * y + x / 8)] |= std::byte(0x80 >> (x % 8));
+}
+
+TEST(FontFit, KeepsALoosePartOfThreePixelsWhereTheSourceDrawsOne)
+{
+    // Every initial but ㄱ and ㅋ as a block under ㅏ and ㅣ; ㅎ with a loose
+    // bar of three pixels above its block, as bitmap fonts draw its top.
+    // One syllable has a stray pixel, so that no font draws them all.
+    constexpr std::size_t hieuh = 18;
+    auto source = std::make_unique<syllable_font::SyllableFont>();
+    for (std::size_t initial = 0; initial < 19; ++initial) {
+        if (initial == font_layout::initial_kiyeok || initial == font_layout::initial_khieukh) continue;
+        for (const std::size_t vowel : {std::size_t{0}, std::size_t{20}}) {
+            const std::size_t n = (initial * 21 + vowel) * 28;
+            composition::Glyph& glyph = source->glyphs[n];
+            for (int y = 3; y < 7; ++y)
+                for (int x = 1; x < 6; ++x) set_pixel(glyph, x, y);
+            if (initial == hieuh)
+                for (int x = 2; x < 5; ++x) set_pixel(glyph, x, 1);
+            const int stem = vowel == 0 ? 12 : 10;
+            for (int y = 1; y < 15; ++y) set_pixel(glyph, stem, y);
+            if (vowel == 0) set_pixel(glyph, 13, 7), set_pixel(glyph, 14, 7);
+            source->present[n] = true;
+        }
+    }
+    set_pixel(source->glyphs[(2 * 21) * 28], 8, 15);
+    const font_fit::Fit fit = fit_font(*source);
+    EXPECT_LT(fit.exact, fit.syllables);
+    fit_checks::expect_clean(fit, *source);
+    // Kept as it is drawn, not joined to the block.
+    const font_file::Font made = font_of(fit.glyphs);
+    for (const std::size_t vowel : {std::size_t{0}, std::size_t{20}}) {
+        const std::size_t n = (hieuh * 21 + vowel) * 28;
+        EXPECT_EQ(composition::syllable_glyph(made, n), source->glyphs[n]) << n;
+    }
+}
+
 }  // namespace

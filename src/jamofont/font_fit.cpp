@@ -1,20 +1,29 @@
 // The fit of an 8x4x4 font to a font of precomposed syllables.
 //
 // Objective.  A made font must redraw the source's syllables, but above all
-// each cell must be the drawing of its own jamo, since the font will compose
-// syllables the source never showed (a KS X 1001 font shows 2,350 of the
-// 11,172).  The OR cannot tell which cell a pixel belongs to, and a search
-// for fewest wrong pixels alone moves ink into the wrong cells.  So the fit
-// is built from what the syllables share, and is then scored, in order, by
-//   1. the syllables drawn exactly,
-//   2. the fewest differing pixels over all of them,
-// under two constraints: no cell holds a speck (an 8-connected part of one
-// or two pixels), and no cell is empty whose jamo the source draws.
+// each syllable it composes must read as itself, and each cell must be the
+// drawing of its own jamo, since the font will compose syllables the source
+// never showed (a KS X 1001 font shows 2,350 of the 11,172).  The OR cannot
+// tell which cell a pixel belongs to, and a search for fewest wrong pixels
+// alone moves ink into the wrong cells, or drops a stroke that the source
+// draws a pixel apart from syllable to syllable (no pixel of it is in most
+// of them): then the syllables that use the cell read as others.  So the
+// fit is built from what the syllables share, and each syllable is then
+// charged, in integers, a cost that forgives a stroke moved by one pixel:
+//   each differing pixel 1, and each pixel of the source with no ink of the
+//   made syllable within one pixel of it, or of ink with no source ink
+//   within one pixel, `far_weight` more (a chamfer distance, cut at one);
+// a syllable drawn exactly earns `exact_worth`.  Constraints: no cell holds
+// a speck (an 8-connected part of one or two pixels), none a loose part of
+// three unless the source draws its syllables with a part that small there
+// (in one in four of them, give or take a pixel), and no cell is empty
+// whose jamo the source draws.
 //
 // Method.
 //   1. Taking apart: what a vowel-and-final context shares under the
-//      different initials is the vowel's and the final's, the rest of each
-//      syllable its initial's; what a vowel shares under the finals is the
+//      different initials is the vowel's and the final's (with what three
+//      in four of them hold next to that: a stroke some initials draw a
+//      pixel longer), the rest of each syllable its initial's; what a vowel shares under the finals is the
 //      vowel's.  A context under fewer than three other initials (a
 //      KS X 1001 font has many) shares their ink too; there, the initials are
 //      the majority drawn from the contexts that are known, and the context
@@ -23,18 +32,27 @@
 //      from there, a font that draws it exactly, specks and all; the rest
 //      is for the other sources.
 //   3. Refinement: each cell in turn becomes whichever candidate (what one of
-//      its syllables leaves for it, or the majority of those) draws most of
-//      its syllables exactly, then with fewest wrong pixels, then least ink.
+//      its syllables leaves for it, or the majority of those) draws most
+//      of its syllables exactly, then at least cost, then with least ink:
+//      the medoid of its real drawings under the cost above.  A candidate
+//      with a part that may not stay is none: its stroke, cut from what
+//      held it, would be dropped later.
 //   4. Tidying: specks that touch a neighbouring jamo's stroke in most
 //      syllables are dropped.
-//   5. Local search, with the objective and constraints above: one pixel
-//      flipped, two neighbouring pixels flipped, or one part taken away.  A
+//   5. Local search, with the cost and constraints above: one pixel
+//      flipped, two neighbouring pixels flipped, one part taken away, or a
+//      piece added (a part of what a syllable lacks there, with the ink
+//      around it that joins it to a stroke: the stem of ㅜ or ㅛ under a bar
+//      that the initial's cell draws, which pixel by pixel would be a speck
+//      on the way); a cell is tried again once a cell it shares a syllable
+//      with changed.  A
 //      cell with a syllable in a context under few initials takes no pixel
 //      that step 1 gave to another jamo in all of its syllables: there the
-//      OR says least about whose a pixel is.  Specks left then go; a cell
-//      left empty takes what its syllables leave it, their majority, what
-//      they share or the same jamo of the nearest set; and the search runs
-//      again.
+//      OR says least about whose a pixel is.  Parts that may not stay
+//      then go; a cell left empty takes what its syllables leave it, their
+//      majority, what they share or the same jamo of the nearest set; the
+//      search runs again, and what may not stay goes unless it is all a
+//      cell has.
 //   6. Cells that no syllable shows are drawn as the same jamo in the set
 //      nearest their own, judged on the jamo of about the same width that
 //      both sets show: a set may place wide jamo (compound finals) otherwise
@@ -174,14 +192,26 @@ std::vector<Bits> components(Bits x)
     return parts;
 }
 
-// A part of one or two pixels.
-bool has_speck(const Bits& x)
+// A speck: an 8-connected part of one or two pixels, which no cell holds.
+// A loose part: one of three pixels, which a cell holds only where the
+// source draws its syllables with a part that small there.
+constexpr int speck_size = 2, loose_size = 3;
+
+// Whether a part may stay in a cell whose loose parts must lie in `allowed`.
+bool may_stay(const Bits& part, const Bits& allowed)
+{
+    const int size = part.count();
+    return size > loose_size || (size > speck_size && !(part & ~allowed).any());
+}
+
+// A part of `x` that may not stay.
+bool has_loose_part(const Bits& x, const Bits& allowed)
 {
     Bits rest = x;
     while (rest.any()) {
         Bits part = rest.lowest();
         for (Bits bigger; (bigger = grow(part) & rest) != part;) part = bigger;
-        if (part.count() <= 2) return true;
+        if (!may_stay(part, allowed)) return true;
         rest &= ~part;
     }
     return false;
@@ -196,12 +226,21 @@ int width_of(const Bits& x)
     return right < left ? 0 : right - left + 1;
 }
 
-Bits without_specks(const Bits& x)
+Bits without_loose_parts(const Bits& x, const Bits& allowed)
 {
     Bits clean;
     for (const Bits& part : components(x))
-        if (part.count() > 2) clean |= part;
+        if (may_stay(part, allowed)) clean |= part;
     return clean;
+}
+
+// The loose parts of a bitmap together.
+Bits loose_parts(const Bits& x)
+{
+    Bits loose;
+    for (const Bits& part : components(x))
+        if (part.count() <= loose_size) loose |= part;
+    return loose;
 }
 
 // Pixels set in more than half of the bitmaps.
@@ -235,6 +274,9 @@ constexpr std::size_t cell_count = final_base + final_sets * final_cells;  // 34
 // A vowel-and-final context under fewer other initials than this is not
 // taken apart by what they share.
 constexpr std::size_t sparse_context = 3;
+// What a pixel far from the source's ink costs more than a wrong one, and
+// what a syllable drawn exactly is worth in wrong pixels.
+constexpr long far_weight = 3, exact_worth = 8;
 constexpr std::size_t kiyeok = font_layout::initial_kiyeok, khieukh = font_layout::initial_khieukh;
 
 struct Group {
@@ -283,9 +325,28 @@ public:
             shown_.push_back(n);
             info_[n] = syllable_of(n);
             want_[n] = bits_of(source.glyphs[n]);
+            grown_want_[n] = grow(want_[n]);
             for (std::size_t k = 0; k < info_[n].cell_count; ++k)
                 users_[info_[n].cells[k]].push_back(n);
         }
+        // Where a cell may hold a loose part: where one in four or more of
+        // its syllables has one in the source, give or take a pixel.
+        for (std::size_t c = 0; c < cell_count; ++c) {
+            std::array<std::uint32_t, 256> near_loose{};
+            for (const std::size_t n : users_[c]) grow(loose_parts(want_[n])).for_each([&](int i) { ++near_loose[i]; });
+            for (int i = 0; i < 256; ++i)
+                if (near_loose[i] && 4 * near_loose[i] >= users_[c].size()) loose_ink_[c].flip(i);
+        }
+    }
+
+    // What a syllable drawn as `got` costs: each pixel wrong, and more for
+    // each pixel of the source with no ink within a pixel of it (a stroke
+    // lost, where one moved by a pixel costs only its pixels) and for each
+    // of ink with no source ink within a pixel (a stroke where none is).
+    long cost(std::size_t n, const Bits& got) const
+    {
+        const int far = (want_[n] & ~grow(got)).count() + (got & ~grown_want_[n]).count();
+        return long(far_weight * far + (got ^ want_[n]).count());
     }
 
     Bits drawn(std::size_t n) const
@@ -308,7 +369,7 @@ public:
     void refine();
     void tidy();
     void search();
-    void drop_specks();
+    void drop_specks(bool keep_every_jamo);
     void keep_every_jamo();
     std::array<Bits, cell_count> largest_font() const;
     bool exact_font_exists() const;
@@ -325,7 +386,8 @@ private:
 
     std::vector<std::size_t> shown_;
     std::array<Syllable, syllable_count> info_{};
-    std::array<Bits, syllable_count> want_{}, initial_part_{};
+    std::array<Bits, syllable_count> want_{}, grown_want_{}, initial_part_{};
+    std::array<Bits, cell_count> loose_ink_{};
     // Cells with a syllable in a context under few initials.
     std::array<bool, cell_count> sparse_{};
     std::array<std::vector<std::size_t>, cell_count> users_;
@@ -351,6 +413,21 @@ void Fitter::take_apart()
     for (const std::size_t n : shown_)
         if (own_vowel(n)) rest[context_of(n)] &= want_[n], ++under[context_of(n)];
     const auto known = [&](std::size_t context) { return under[context] >= sparse_context; };
+    // A stroke of the vowel or final that some initials draw a pixel
+    // longer or shorter is still theirs: what three in four of a known
+    // context's syllables hold, where it touches what all of them hold.
+    {
+        const auto counts = std::make_unique<std::array<std::array<std::uint16_t, 256>, contexts>>();
+        for (const std::size_t n : shown_)
+            if (own_vowel(n)) want_[n].for_each([&](int i) { ++(*counts)[context_of(n)][std::size_t(i)]; });
+        for (std::size_t i = 0; i < contexts; ++i) {
+            if (!known(i)) continue;
+            Bits most;
+            for (int p = 0; p < 256; ++p)
+                if (4 * std::size_t((*counts)[i][std::size_t(p)]) >= 3 * under[i]) most.flip(p);
+            rest[i] |= most & grow(rest[i]);
+        }
+    }
     for (const std::size_t n : shown_) {
         const Bits& context = rest[context_of(n)];
         initial_part_[n] = want_[n] & ~(own_vowel(n) ? context : grow(context));
@@ -411,12 +488,17 @@ void Fitter::refine()
                 m.add(candidates.back());
             }
             candidates.push_back(m.result());
+            // Only candidates that leave no part that may not stay: a
+            // stroke cut from what holds it (a stem whose bar another cell
+            // draws) would be dropped later, and its jamo with it.
+            std::erase_if(candidates, [&](const Bits& x) { return has_loose_part(x, loose_ink_[c]); });
+            if (candidates.empty()) continue;
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
             const auto score_of = [&](const Bits& x) {
                 Score score{0, 0, -x.count()};
                 for (std::size_t i = 0; i < want.size(); ++i) {
-                    const int wrong = ((got[i] | x) ^ want[i]).count();
+                    const long wrong = cost(users[i], got[i] | x);
                     score.exact += wrong == 0;
                     score.wrong -= wrong;
                 }
@@ -445,7 +527,7 @@ void Fitter::tidy()
     for (std::size_t c = 0; c < cell_count; ++c) {
         const std::vector<std::size_t>& users = users_[c];
         for (const Bits& part : components(cell_[c])) {
-            if (part.count() > 2) continue;
+            if (may_stay(part, loose_ink_[c])) continue;
             std::size_t touching = 0;
             for (const std::size_t n : users)
                 touching += (grow(part) & drawn_without(n, c) & ~part).any() ? 1 : 0;
@@ -454,66 +536,73 @@ void Fitter::tidy()
     }
 }
 
-// Changes to one cell at a time, kept while they draw more syllables
-// exactly, or as many with fewer wrong pixels, and leave no speck and no
-// empty cell: one pixel flipped, two neighbouring pixels flipped (a stroke
-// grown or cut by two, which one pixel alone could not do without leaving a
-// speck for a while), or one part of the cell taken away.
+// Changes to one cell at a time, kept while they gain: a syllable drawn
+// exactly is worth `exact_worth`, less the cost of every syllable (wrong
+// pixels, and far ones dearer), leaving no loose part and no empty cell:
+// one pixel flipped, two neighbouring pixels flipped (a stroke grown or cut
+// by two, which one pixel alone could not do without leaving a loose part
+// for a while), or one part of the cell taken away.  Pixels are tried
+// where they touch the cell's ink or a syllable's ink that its other
+// cells leave undrawn.
 void Fitter::search()
 {
-    std::array<int, 256> gain_exact, gain_pixels;
-    std::array<int, 256> drawn_by_others, drawn_exact, free_fault, one_fault;
-    std::vector<Bits> got, err;
-    std::vector<int> wrong;
-    struct Gain {
-        int exact = 0, pixels = 0;
-        bool better(const Gain& o) const
-        {
-            return exact != o.exact ? exact > o.exact : pixels > o.pixels;
-        }
-    };
-    const auto gain_of = [&](const Bits& change) {
-        Gain g;
+    std::array<int, 256> gain_pixels;
+    std::array<int, 256> drawn_by_others, free_fault;
+    std::array<long, 256> far_lacking, near_ink, drawn_exact, one_fault;
+    std::vector<Bits> got, pieces;
+    std::vector<long> before;
+    const auto gain_of = [&](std::size_t c, const Bits& change) {
+        long gain = 0;
+        const Bits next = cell_[c] ^ change;
         for (std::size_t u = 0; u < got.size(); ++u) {
-            const Bits effect = change & ~got[u];
-            if (!effect.any()) continue;
-            const int after = (err[u] ^ effect).count();
-            g.pixels += wrong[u] - after;
-            g.exact += (after == 0) - (wrong[u] == 0);
+            if (!(change & ~got[u]).any()) continue;
+            const long after = cost(users_[c][u], got[u] | next);
+            gain += before[u] - after + exact_worth * ((after == 0) - (before[u] == 0));
         }
-        return g;
+        return gain;
     };
+    // A cell is tried again once a cell that shares a syllable with it changed.
+    std::array<bool, cell_count> stale;
+    stale.fill(true);
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t c = 0; c < cell_count; ++c) {
-            if (users_[c].empty()) continue;
+            if (users_[c].empty() || !stale[c]) continue;
+            stale[c] = false;
             for (;;) {
-                got.clear(), err.clear(), wrong.clear();
-                // By pixel: users whose other cells draw it (all of them, and
-                // those drawn exactly), users that lack or have too much of
-                // it while it is free, and those for which it is the one fault.
-                drawn_by_others.fill(0), drawn_exact.fill(0), free_fault.fill(0), one_fault.fill(0);
+                got.clear(), before.clear();
+                // By pixel, for the pairs: users whose other cells draw it,
+                // and users that lack or have too much of it while it is free.
+                drawn_by_others.fill(0), free_fault.fill(0);
+                // And for a pixel added: the users whose source pixel there
+                // has no ink within a pixel, those whose other cells or
+                // source put ink within a pixel of it, those drawn exactly
+                // with it drawn by others, and those for which it is the one
+                // fault.
+                far_lacking.fill(0), near_ink.fill(0), drawn_exact.fill(0), one_fault.fill(0);
                 int exact_users = 0;
+                Bits reach = grow(cell_[c]);
                 for (const std::size_t n : users_[c]) {
                     got.push_back(drawn_without(n, c));
-                    err.push_back((got.back() | cell_[c]) ^ want_[n]);
-                    wrong.push_back(err.back().count());
-                    exact_users += wrong.back() == 0;
+                    const Bits drawn_now = got.back() | cell_[c];
+                    before.push_back(cost(n, drawn_now));
+                    const Bits err = drawn_now ^ want_[n];
+                    const bool exact = before.back() == 0;
+                    exact_users += exact;
                     got.back().for_each([&](int i) {
                         ++drawn_by_others[i];
-                        if (wrong.back() == 0) ++drawn_exact[i];
+                        if (exact) ++drawn_exact[i];
                     });
-                    (err.back() & ~got.back()).for_each([&](int i) {
-                        ++free_fault[i];
-                        if (wrong.back() == 1) ++one_fault[i];
-                    });
+                    (err & ~got.back()).for_each([&](int i) { ++free_fault[i]; });
+                    if (err.count() == 1) (err & ~got.back()).for_each([&](int i) { ++one_fault[i]; });
+                    (want_[n] & ~grow(drawn_now)).for_each([&](int i) { ++far_lacking[i]; });
+                    (got.back() | grown_want_[n]).for_each([&](int i) { ++near_ink[i]; });
+                    reach |= want_[n] & ~got.back();
                 }
                 const int users = int(users_[c].size());
-                for (int i = 0; i < 256; ++i) {
+                for (int i = 0; i < 256; ++i)
                     gain_pixels[i] = 2 * free_fault[i] - (users - drawn_by_others[i]);
-                    gain_exact[i] = one_fault[i] - (exact_users - drawn_exact[i]);
-                }
-                Gain best_gain;
+                long best_gain = 0;
                 Bits best_change;
                 // Where the taking apart rested on few initials, the cell
                 // takes no pixel that it gave none of the cell's syllables.
@@ -522,18 +611,31 @@ void Fitter::search()
                     allowed = Bits{};
                     for (const std::size_t n : users_[c]) allowed |= own(c, n);
                 }
-                const auto consider = [&](const Bits& change, const Gain& g) {
-                    if (!g.better(best_gain)) return;
+                const auto consider = [&](const Bits& change) {
                     if ((change & ~cell_[c] & ~allowed).any()) return;
                     const Bits next = cell_[c] ^ change;
-                    if (!next.any() || has_speck(next)) return;
+                    if (!next.any()) return;
+                    const long g = gain_of(c, change);
+                    if (g <= best_gain || has_loose_part(next, loose_ink_[c])) return;
                     best_gain = g, best_change = change;
                 };
-                for (int i = 0; i < 256; ++i) {
+                // A pixel added gains what the counts say: no syllable needs
+                // to be drawn for it.  One taken away is drawn.
+                reach.for_each([&](int i) {
                     Bits change;
                     change.flip(i);
-                    consider(change, {gain_exact[i], gain_pixels[i]});
-                }
+                    if (cell_[c].test(i)) return consider(change);
+                    if (!allowed.test(i)) return;
+                    const int x = i % 16, y = i / 16;
+                    long covered = 0;
+                    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, 15); ++ny)
+                        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, 15); ++nx)
+                            covered += far_lacking[std::size_t(ny * 16 + nx)];
+                    const long g = gain_pixels[i] + far_weight * (covered - (users - near_ink[i])) +
+                                   exact_worth * (one_fault[i] - (exact_users - drawn_exact[i]));
+                    if (g <= best_gain || has_loose_part(cell_[c] ^ change, loose_ink_[c])) return;
+                    best_gain = g, best_change = change;
+                });
                 // Pairs, right and down and both diagonals, whose pixels
                 // together promise fewer wrong pixels.
                 for (int i = 0; i < 256; ++i) {
@@ -545,22 +647,46 @@ void Fitter::search()
                         if (gain_pixels[i] + gain_pixels[j] <= 0) continue;
                         Bits change;
                         change.flip(i), change.flip(j);
-                        consider(change, gain_of(change));
+                        consider(change);
                     }
                 }
-                for (const Bits& part : components(cell_[c])) consider(part, gain_of(part));
+                for (const Bits& part : components(cell_[c])) consider(part);
+                // Pieces: each part of the ink a syllable lacks that the
+                // first estimate gave this cell's jamo, with the syllable's
+                // ink around it that joins it to a stroke (a stem under a
+                // bar another cell draws), added at once: pixel by pixel it
+                // would be a speck on the way.
+                pieces.clear();
+                for (std::size_t u = 0; u < got.size(); ++u) {
+                    const std::size_t n = users_[c][u];
+                    const Bits lacking = want_[n] & ~got[u] & ~cell_[c] & own(c, n);
+                    if (!lacking.any()) continue;
+                    for (const Bits& part : components(lacking))
+                        pieces.push_back((part | (grow(part) & want_[n])) & ~cell_[c]);
+                }
+                std::sort(pieces.begin(), pieces.end());
+                pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+                for (const Bits& piece : pieces) consider(piece);
                 if (!best_change.any()) break;
                 cell_[c] ^= best_change;
                 changed = true;
+                for (const std::size_t n : users_[c])
+                    for (std::size_t k = 0; k < info_[n].cell_count; ++k)
+                        if (info_[n].cells[k] != c) stale[info_[n].cells[k]] = true;
             }
         }
     }
 }
 
-// Whatever specks the search could not take away at a gain go anyway.
-void Fitter::drop_specks()
+// Whatever parts may not stay and the search could not take away at a gain
+// go anyway.
+void Fitter::drop_specks(bool keep_every_jamo)
 {
-    for (Bits& cell : cell_) cell = without_specks(cell);
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        const Bits clean = without_loose_parts(cell_[c], loose_ink_[c]);
+        // Once every jamo has ink again, none is emptied for it.
+        if (clean.any() || !keep_every_jamo) cell_[c] = clean;
+    }
 }
 
 // A jamo the source draws with ink keeps some: a cell left empty, its ink
@@ -587,7 +713,8 @@ void Fitter::keep_every_jamo()
         const Bits candidates[] = {leftovers.result(), parts.result(), shared, nearest};
         for (const bool clean : {true, false})
             for (const Bits& candidate : candidates)
-                if (!cell_[c].any()) cell_[c] = clean ? without_specks(candidate) : candidate;
+                if (!cell_[c].any())
+                    cell_[c] = clean ? without_loose_parts(candidate, loose_ink_[c]) : candidate;
     }
 }
 
@@ -764,9 +891,10 @@ Fit fit_font(const syllable_font::SyllableFont& source)
         fitter->refine();
         fitter->tidy();
         fitter->search();
-        fitter->drop_specks();
+        fitter->drop_specks(false);
         fitter->keep_every_jamo();
         fitter->search();
+        fitter->drop_specks(true);
     }
     std::vector<FilledInCell> filled = fitter->fill_in();
     Fit fit = fitter->result();
