@@ -6,9 +6,11 @@ the pipelines from real Debian fonts through pcf2bdf and otf2bdf."""
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
+import zlib
 
 import font_reference as ref
 import jamofont_test as suite
@@ -202,6 +204,97 @@ class Import(suite.ProgramTest):
         with Image.open(self.path("d.png")) as image:
             self.assertEqual(image.format, "PNG")
             self.assertEqual(image.mode, "RGB")
+
+
+def png_chunk(name, data):
+    body = name + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png_of(width, height, depth, colour, data, piece=1 << 16):
+    """A PNG of the zlib stream `data`, in IDAT chunks of `piece` bytes."""
+    png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height,
+                                                                    depth, colour, 0, 0, 0))
+    for at in range(0, len(data), piece):
+        png += png_chunk(b"IDAT", data[at:at + piece])
+    return png + png_chunk(b"IEND", b"")
+
+
+def zeros_stream(size, block=1 << 20):
+    """A zlib stream of `size` zero bytes (a whole number of blocks), made in
+    a moment: after a full flush deflate starts afresh, so one block's bytes
+    stand for every block.  Its checksum is left wrong: nothing that reads
+    the image reaches it."""
+    deflate = zlib.compressobj(9)
+    first = deflate.compress(bytes(block)) + deflate.flush(zlib.Z_FULL_FLUSH)
+    again = deflate.compress(bytes(block)) + deflate.flush(zlib.Z_FULL_FLUSH)
+    return first + again * (size // block - 1) + deflate.flush()
+
+
+class PngMemory(suite.ProgramTest):
+    """A sheet is read a row at a time: memory stays small however far its
+    data inflates, and data that inflates past the image is refused."""
+    hosts = ("posix", "win32")
+    limit = 64 << 20
+
+    def import_measured(self, source, output):
+        """The run, and its peak resident memory in bytes (None under Wine
+        or the sanitizers, whose own memory would be counted).  A small
+        Python of its own starts the program, since a process's peak
+        outlives exec and would count this one's memory."""
+        with open(OPTIONS.program, "rb") as f:
+            sanitized = b"__asan_init" in f.read()
+        command = list(OPTIONS.runner) + [OPTIONS.program, "import", source, "-o", output]
+        measure = ("import os, sys\n"
+                   "pid = os.posix_spawnp(sys.argv[1], sys.argv[1:], os.environ)\n"
+                   "_, status, usage = os.wait4(pid, 0)\n"
+                   "sys.stderr.write(f'{usage.ru_maxrss}\\n')\n"
+                   "sys.exit(os.waitstatus_to_exitcode(status))\n")
+        done = subprocess.run([sys.executable, "-c", measure] + command, cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        err, _, peak = done.stderr.rstrip(b"\n").rpartition(b"\n")
+        err = err + b"\n" if err else b""
+        result = suite.Result(done.returncode, done.stdout, err)
+        measured = OPTIONS.host == "posix" and not sanitized
+        return result, int(peak) * 1024 if measured else None
+
+    def test_data_that_inflates_to_3_gib_is_refused_in_little_memory(self):
+        # A compact sheet's size at scale 1; its rows would be 187,374 bytes.
+        self.put("bomb.png", png_of(500, 374, 8, 0, zeros_stream(3 << 30)))
+        self.assertLess(len(self.get("bomb.png")), 4 << 20)
+        result, memory = self.import_measured("bomb.png", "F.hfn")
+        self.assertRun(result, 1, err="jamofont: bomb.png: a damaged PNG image: its data "
+                                      "inflates to more than the 187374 bytes of a 500x374 "
+                                      "image\n")
+        self.assertEqual(self.listing(), {"bomb.png"})
+        if memory is not None:
+            self.assertLess(memory, self.limit)
+
+    def test_a_16_bit_rgba_sheet_at_scale_32_is_read_in_little_memory(self):
+        if "pillow" in OPTIONS.without:
+            self.skipTest("Pillow is not installed")
+        from PIL import Image
+        self.put("F.fnt", filled_font(ref.distinct_font(28)))
+        self.assertRun(self.run_program("sheet", "F.fnt", "-o", "s1.png", "--scale", "1"), 0)
+        with Image.open(self.path("s1.png")) as image:
+            grey = image.convert("L")
+        width, height, scale = grey.width, grey.height, 32
+        # Each grey as a 16-bit RGBA pixel, opaque, as wide as the scale.
+        pixel = [bytes([v, v] * 3 + [255, 255]) * scale for v in range(256)]
+        deflate = zlib.compressobj(1)
+        data = []
+        values = list(grey.getdata())
+        for y in range(height):
+            row = b"\0" + b"".join(pixel[v] for v in values[y * width:(y + 1) * width])
+            for _ in range(scale):
+                data.append(deflate.compress(row))
+        data.append(deflate.flush())
+        self.put("s32.png", png_of(width * scale, height * scale, 16, 6, b"".join(data)))
+        result, memory = self.import_measured("s32.png", "back.fnt")
+        self.assertRun(result, 0)
+        self.assertEqual(self.get("back.fnt"), self.get("F.fnt"))
+        if memory is not None:
+            self.assertLess(memory, self.limit)
 
 
 @unittest.skipUnless(shutil.which("pcf2bdf") and os.path.exists(GULIM16),
