@@ -4,6 +4,7 @@ through a sheet picture and the text form, the round trip of an export,
 the refusals (each leaving no file and an old font whole), the report, and
 the pipelines from real Debian fonts through pcf2bdf and otf2bdf."""
 import os
+import pty
 import re
 import shutil
 import struct
@@ -15,6 +16,7 @@ import zlib
 import font_reference as ref
 import jamofont_test as suite
 from expected import filled_font
+from jamofont_test import warning
 from program_test import program_arguments, take_program_options
 
 OPTIONS = suite.OPTIONS
@@ -132,6 +134,26 @@ class Import(suite.ProgramTest):
                 self.assertEqual(self.get("OLD.hfn"), old)
                 self.assertEqual(self.listing(), set(cases) | {"OLD.hfn"})
 
+    def test_a_filled_form_with_inked_leading_cells_loses_them_only_with_force(self):
+        compact = ref.distinct_font(30)
+        marked = ref.with_leading_cells(compact, {0: b"\x01" * 32, 13: b"\x80" + bytes(31)})
+        self.put("M.fnt", marked)
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "m.txt"), 0, err=warning(
+            "M.fnt: the set-leading cells of sets 0, 13 are not empty; they are never drawn"))
+        self.put("old.hfn", b"old")
+        # As export does: refused, the old font whole, unless --force.
+        self.assertRun(self.run_program("import", "m.txt", "-o", "old.hfn"), 1, err=(
+            "jamofont: m.txt: the set-leading cells of sets 0, 13 are not empty and would be "
+            "lost in old.hfn; --force drops them\n"))
+        self.assertEqual(self.get("old.hfn"), b"old")
+        self.assertRun(self.run_program("import", "m.txt", "-o", "old.hfn", "--force"), 0,
+                       err=warning("m.txt: the set-leading cells of sets 0, 13 are not empty; "
+                                   "dropped from old.hfn"))
+        self.assertEqual(self.get("old.hfn"), compact)
+        # The filled arrangement keeps them, without a word.
+        self.assertRun(self.run_program("import", "m.txt", "-o", "back.fnt"), 0)
+        self.assertEqual(self.get("back.fnt"), marked)
+
     def test_the_source_is_never_replaced_and_minus_is_standard_output(self):
         compact = ref.distinct_font(26)
         self.put("F.hfn", compact)
@@ -204,6 +226,121 @@ class Import(suite.ProgramTest):
         with Image.open(self.path("d.png")) as image:
             self.assertEqual(image.format, "PNG")
             self.assertEqual(image.mode, "RGB")
+
+
+class DiffAndFont(suite.ProgramTest):
+    """import --diff writes two files: each is checked before either is
+    written, the picture goes first and FONT is replaced last, so that
+    status 1 always leaves the old FONT whole."""
+    hosts = ("posix", "win32")
+
+    def setUp(self):
+        super().setUp()
+        compact = ref.distinct_font(29)
+        self.put("F.hfn", compact)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
+        # One syllable that no cell gives, so that there is a picture to draw.
+        lines = self.get("src.hex").decode("ascii").split("\n")
+        at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
+        lines[at] = "AC00:" + "F" * 64
+        self.put("src.hex", "\n".join(lines).encode("ascii"))
+        self.put("src", self.get("src.hex"))
+        self.old = b"an old font, to be kept whole"
+        self.put("G.hfn", self.old)
+        self.put("Other.hfn", self.old)
+        self.kept = {"F.hfn", "src.hex", "src", "G.hfn", "Other.hfn"}
+
+    def assertKept(self, result, status, err):
+        self.assertEqual((result.status, result.out), (status, b""), result)
+        self.assertTrue(result.err.startswith(self.text(err)), result)
+        self.assertEqual(self.get("G.hfn"), self.old)
+        self.assertEqual(self.get("Other.hfn"), self.old)
+        self.assertEqual(self.get("src"), self.get("src.hex"))
+
+    def test_every_output_is_checked_before_anything_is_written(self):
+        cases = [
+            # A font's or a text's name on the picture is a usage error.
+            (["-o", "G.hfn", "--diff", "./G.hfn"], 2,
+             "jamofont: --diff draws a PNG image, and ./G.hfn is named as a .hfn file\n"),
+            (["-o", "G.hfn", "--diff", "Other.hfn"], 2,
+             "jamofont: --diff draws a PNG image, and Other.hfn is named as a .hfn file\n"),
+            (["-o", "G.hfn", "--diff", "src.hex"], 2,
+             "jamofont: --diff draws a PNG image, and src.hex is named as a .hex file\n"),
+            (["-o", "G.hfn", "--diff", ""], 2,
+             "jamofont: --diff needs a file name, not an empty one\n"),
+            (["--output=", "G.hfn"], 2,
+             "jamofont: --output needs a file name, not an empty one\n"),
+            (["-o", "G.hfn", "--diff="], 2,
+             "jamofont: --diff needs a file name, not an empty one\n"),
+            # Without an extension, the files themselves are compared.
+            (["-o", "G.hfn", "--diff", "src"], 1,
+             "jamofont: src is src itself; write the result to another file\n"),
+            (["-o", "new", "--format", "hfn", "--diff", "./new"], 1,
+             "jamofont: ./new and new are the same file; --diff and -o need two\n"),
+            (["-o", "G.hfn", "--diff", "nodir/d.png"], 1,
+             "jamofont: can't write nodir/d.png: the folder nodir does not exist\n"),
+        ]
+        if OPTIONS.host == "posix":
+            os.link(self.path("G.hfn"), self.path("hard"))
+            self.kept.add("hard")
+            cases.append((["-o", "G.hfn", "--diff", "hard"], 1,
+                          "jamofont: hard and G.hfn are the same file; --diff and -o need two\n"))
+        for args, status, err in cases:
+            with self.subTest(args=args):
+                source = "src" if args[-1] == "src" else "src.hex"
+                self.assertKept(self.run_program("import", source, *args), status, err)
+                self.assertEqual(self.listing(), self.kept)
+
+    def test_the_picture_comes_first_and_a_report_that_cannot_be_written_keeps_the_font(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("no /dev/full")
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([OPTIONS.program, "import", "src.hex", "-o", "G.hfn",
+                                   "--diff", "d.png"], cwd=self.dir, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual((done.returncode, done.stderr),
+                         (1, b"jamofont: can't write to standard output\n"))
+        self.assertEqual(self.get("G.hfn"), self.old)
+        self.assertTrue(self.get("d.png").startswith(b"\x89PNG"))
+        # A folder that refuses the font's temporary file: the picture is
+        # there, FONT is as it was.
+        os.mkdir(self.path("locked"))
+        self.put("locked/G.hfn", self.old, mode=0o666)
+        os.chmod(self.path("locked"), 0o555)
+        result = self.run_program("import", "src.hex", "-o", "locked/G.hfn", "--diff", "e.png",
+                                  user="nobody")
+        self.assertEqual(result.status, 1, result)
+        self.assertEqual(self.get("locked/G.hfn"), self.old)
+        self.assertTrue(self.get("e.png").startswith(b"\x89PNG"))
+
+    def test_beside_a_picture_on_standard_output_the_report_goes_to_standard_error(self):
+        result = self.run_program("import", "src.hex", "-o", "new.hfn", "--diff", "-")
+        self.assertEqual(result.status, 0, result)
+        self.assertTrue(result.out.startswith(b"\x89PNG\r\n\x1a\n"), result)
+        self.assertTrue(result.out.endswith(png_chunk(b"IEND", b"")), result)
+        self.assertIsNotNone(REPORT.match(result.err.decode("utf-8").replace("\r\n", "\n")),
+                             result)
+        self.assertEqual(len(self.get("new.hfn")), 11008)
+        # Both on standard output can't be.
+        result = self.run_program("import", "src.hex", "-o", "-", "--format", "hfn",
+                                  "--diff", "-")
+        self.assertEqual(result.status, 2, result)
+        self.assertTrue(result.err.startswith(b"jamofont: --diff and -o name the same file, -"),
+                        result)
+
+    def test_a_picture_for_a_terminal_is_refused_before_the_font_is_written(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("no pseudo-terminal")
+        main, secondary = pty.openpty()
+        done = subprocess.run([OPTIONS.program, "import", "src.hex", "-o", "G.hfn", "--diff", "-"],
+                              cwd=self.dir, stdin=subprocess.DEVNULL, stdout=secondary,
+                              stderr=subprocess.PIPE, timeout=300)
+        os.close(secondary)
+        os.close(main)
+        self.assertEqual((done.returncode, done.stderr),
+                         (1, b"jamofont: standard output is a terminal; with -o - send it to a "
+                             b"file or a pipe\n"))
+        self.assertEqual(self.get("G.hfn"), self.old)
 
 
 def png_chunk(name, data):

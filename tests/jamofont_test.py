@@ -40,7 +40,7 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
             "jamofont export FONT -o FILE [--format F] [--force]",
-            "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png]"]
+            "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
 DEFAULT_SCALE = 4
 
