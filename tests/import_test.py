@@ -26,6 +26,7 @@ REPORT = re.compile(
     r"(?P<name>.*): (?P<read>\d+) syllables read, (?P<exact>\d+) composed exactly \([0-9.]+%\)\n"
     r"differing pixels: (?P<differing>\d+) of (?P<pixels>\d+) \((?P<percent>[0-9.]+)%\)\n"
     r"pixels cut by placement: (?P<cut>\d+)\n"
+    r"other glyphs ignored: (?P<ignored>\d+)\n"
     r"cells filled in from another set: (?P<filled>\d+)\n"
     r"(?P<cells>(  .*\n)*)$")
 
@@ -454,6 +455,17 @@ class RealFonts(suite.ProgramTest):
         self.assertLessEqual(int(match["differing"]) * 1000, 65 * int(match["pixels"]),
                              "at most 6.5% of the pixels differ")
         self.assertEqual(len(self.get("gulim16.hfn")), 11008)
+        # Its symbols and hanja are passed over, and counted.
+        glyphs = self.get("gulim16.bdf").count(b"\nSTARTCHAR ")
+        self.assertEqual(int(match["ignored"]), glyphs - 2350)
+
+        # A glyph outside the set, as real fonts carry: passed over too.
+        space = (b"STARTCHAR space\nENCODING 32\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 1 1 0 0\n"
+                 b"BITMAP\n00\nENDCHAR\n")
+        self.put("spaced.bdf", self.get("gulim16.bdf").replace(b"ENDFONT\n", space + b"ENDFONT\n"))
+        spaced = self.report(self.run_program("import", "spaced.bdf", "-o", "spaced.hfn"))
+        self.assertEqual(int(spaced["ignored"]), glyphs - 2350 + 1)
+        self.assertEqual(self.get("spaced.hfn"), self.get("gulim16.hfn"))
 
     @unittest.skipUnless(shutil.which("otf2bdf") and os.path.exists(NANUM),
                          "otf2bdf or fonts-nanum is not installed")

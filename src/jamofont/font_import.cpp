@@ -93,6 +93,8 @@ std::string report(const std::string& name, const Import& imported)
              std::to_string(pixels) + " (" + percent(fit.differing_pixels, pixels) + "%)\n";
     lines += "pixels cut by placement: " +
              std::to_string(imported.syllables ? imported.syllables->pixels_cut : 0) + "\n";
+    lines += "other glyphs ignored: " +
+             std::to_string(imported.syllables ? imported.syllables->glyphs_ignored : 0) + "\n";
     lines += "cells filled in from another set: " + std::to_string(fit.filled_in.size()) + "\n";
     for (const font_fit::FilledInCell& cell : fit.filled_in)
         lines += "  " + std::string(text_form::group_name(cell.group)) + " set " +
