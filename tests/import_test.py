@@ -155,6 +155,46 @@ class Import(suite.ProgramTest):
         self.assertRun(self.run_program("import", "m.txt", "-o", "back.fnt"), 0)
         self.assertEqual(self.get("back.fnt"), marked)
 
+    def test_what_no_font_reader_takes_is_named_for_what_it_is(self):
+        self.put("F.hfn", ref.distinct_font(31))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.bdf"), 0)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.hex"), 0)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.txt"), 0)
+        mark = b"\xef\xbb\xbf"
+        form = self.get("f.txt").split(b"\n", 1)[1]
+        cases = [
+            ("empty", b"", "empty: it is empty"),
+            ("marked.bdf", mark + self.get("f.bdf"),
+             "marked.bdf: it begins with a byte-order mark (EF BB BF), which a BDF font never "
+             "has; save it without one"),
+            ("marked.hex", mark + self.get("f.hex"),
+             "marked.hex: it begins with a byte-order mark (EF BB BF), which a BDF or .hex font "
+             "never has; save it without one"),
+            ("wide.hex", "AC00:00".encode("utf-16"),
+             "wide.hex: it is UTF-16 text (it begins with a byte-order mark); a BDF or .hex "
+             "font, or the text form, is ASCII or UTF-8"),
+            ("first.txt", b"jamofnt text font, compact\n" + form,
+             "first.txt:1: not the first line of jamofont's text form: expected 'jamofont text "
+             "font, compact' or 'jamofont text font, filled'"),
+            ("headless.txt", form,
+             "headless.txt:1: not the first line of jamofont's text form: expected 'jamofont "
+             "text font, compact' or 'jamofont text font, filled'"),
+        ]
+        for name, data, message in cases:
+            with self.subTest(source=name):
+                self.put(name, data)
+                self.assertRun(self.run_program("import", name, "-o", "out.hfn"), 1,
+                               err=f"jamofont: {message}\n")
+        # The text form may begin with the mark, as editors save it.
+        self.put("marked.txt", mark + self.get("f.txt"))
+        self.assertRun(self.run_program("import", "marked.txt", "-o", "back.hfn"), 0)
+        self.assertEqual(self.get("back.hfn"), self.get("F.hfn"))
+        if OPTIONS.host == "posix":
+            # A folder that is there, though it takes no new file.
+            self.assertRun(self.run_program("import", "f.hex", "-o", "/proc/self/comm",
+                                            "--format", "hfn"), 1,
+                           err="jamofont: can't create a temporary file beside /proc/self/comm\n")
+
     def test_the_source_is_never_replaced_and_minus_is_standard_output(self):
         compact = ref.distinct_font(26)
         self.put("F.hfn", compact)

@@ -378,20 +378,27 @@ void run_import(const Options& options)
             output_file::protect_written(options.diff, options.diff);
         }
     }
-    // The report, before FONT: it tells of the source and the fit, and a
-    // report that can't be written is a failure that leaves FONT as it was.
+    // The report comes once the new FONT is written and flushed, before it
+    // takes the old one's place: the move is the last step that can fail,
+    // and a report that can't be written leaves the old FONT as it was.
     // Beside a font or a picture on standard output, it goes to standard error.
-    if (from_syllables) {
+    const auto write_report = [&](std::string& message) {
+        if (!from_syllables) return true;
         const std::string report = font_import::report(visible(options.font), *imported);
         if (options.output == output_file::standard_output_name ||
             options.diff == output_file::standard_output_name) {
-            if (!host::write_standard_error(report))
-                throw Failure{"jamofont: can't write the report to standard error"};
-        } else if (!host::write_standard_output(report)) {
-            throw Failure{"jamofont: can't write to standard output"};
+            if (host::write_standard_error(report)) return true;
+            message = "can't write the report to standard error";
+            return false;
         }
-    }
-    write_file(options.output, font_file::arrangement_bytes(imported->font, arrangement));
+        if (host::write_standard_output(report)) return true;
+        message = "can't write to standard output";
+        return false;
+    };
+    if (!output_file::write_result(options.output, output_file::Content::binary,
+                                   font_file::arrangement_bytes(imported->font, arrangement),
+                                   write_report, error))
+        throw Failure{error};
 }
 
 // --format: one of the formats `takes` accepts, refused as an unknown `kind`

@@ -120,7 +120,10 @@ void protect_input(const host::FileIdentity& identity, const std::string& name)
     inputs.emplace_back(identity, name);
 }
 
-bool replace_file(const std::string& path, const Producer& produce, std::string& error)
+namespace {
+
+bool replace_file(const std::string& path, const Producer& produce, const BeforeMove& before_move,
+                  std::string& error)
 {
     if (!check_target(path, error)) return false;
     // Beside the file that receives the result, not beside a link to it.
@@ -138,6 +141,8 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
     });
     if (!written) return temporary.fail(error, "can't write " + path);
     if (!host::flush_temporary()) return temporary.fail(error, "can't write " + path);
+    std::string message;
+    if (before_move && !before_move(message)) return temporary.fail(error, message);
     if (!host::replace_target())
         return temporary.fail(error, with_reason("can't replace " + path));
     if (!host::sync_target_directory()) {
@@ -145,6 +150,13 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, const Producer& produce, std::string& error)
+{
+    return replace_file(path, produce, nullptr, error);
 }
 
 bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error)
@@ -165,6 +177,17 @@ bool write_result(const std::string& path, Content content, std::span<const std:
 {
     return write_result(
         path, content, [bytes](const PieceSink& write) { return write(bytes); }, error);
+}
+
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  const BeforeMove& before_move, std::string& error)
+{
+    const Producer produce = [bytes](const PieceSink& write) { return write(bytes); };
+    if (path != standard_output_name) return replace_file(path, produce, before_move, error);
+    if (!check_standard_output(content, error)) return false;
+    std::string message;
+    if (before_move && !before_move(message)) return fail(error, message);
+    return to_standard_output(content, produce, error);
 }
 
 bool check_result(const std::string& path, Content content, std::string& error)

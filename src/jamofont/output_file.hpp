@@ -38,6 +38,13 @@ bool write_result(const std::string& path, Content content, const Producer& prod
 bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
                   std::string& error);
 
+// Runs once the new file is written and flushed, just before it takes the
+// target's place (for "-", before the bytes go out); false, with `message`
+// (without "jamofont: "), keeps the target as it was.
+using BeforeMove = std::function<bool(std::string& message)>;
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  const BeforeMove& before_move, std::string& error);
+
 // A file that was read for the result, named as the user gave it: no
 // result may replace it, whatever name or link leads there.
 void protect_input(const host::FileIdentity& identity, const std::string& name);
