@@ -384,6 +384,69 @@ class DiffAndFont(suite.ProgramTest):
         self.assertEqual(self.get("G.hfn"), self.old)
 
 
+@unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+class DiffFaults(suite.ProgramTest):
+    """Each call of an import --diff run that writes, flushes, moves, opens
+    or closes, failed in turn by strace: status 1 always leaves the old FONT
+    whole (but where the message says the new one is in place, its
+    directory not yet flushed), and no temporary file is left."""
+    calls = ["openat", "write", "writev", "fsync", "rename", "close"]
+
+    def test_every_fault_of_a_diff_run_keeps_the_old_font_or_makes_the_new(self):
+        compact = ref.distinct_font(32)
+        self.put("F.hfn", compact)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
+        lines = self.get("src.hex").decode("ascii").split("\n")
+        at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
+        lines[at] = "AC00:" + "F" * 64
+        self.put("src.hex", "\n".join(lines).encode("ascii"))
+        command = [OPTIONS.program, "import", "src.hex", "-o", "G.hfn", "--diff", "d.png"]
+        self.assertEqual(self.run_program(*command[1:]).status, 0)
+        new, picture = self.get("G.hfn"), self.get("d.png")
+        old = b"the old font"
+        trace = self.path("trace")
+        subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + ",".join(self.calls)]
+                       + command, cwd=self.dir, capture_output=True, check=True)
+        with open(trace) as f:
+            traced = f.read().splitlines()
+        # From the source's opening on: the loader's and the C library's
+        # own calls before it are not the run's.
+        start = next(i for i, line in enumerate(traced) if '"src.hex"' in line)
+        occurrences = {call: [] for call in self.calls}
+        seen = {call: 0 for call in self.calls}
+        for i, line in enumerate(traced):
+            for call in self.calls:
+                if re.match(rf"\d+ +{call}\(", line):
+                    seen[call] += 1
+                    if i >= start:
+                        occurrences[call].append(seen[call])
+        os.unlink(trace)
+        in_place = b"jamofont: the new file G.hfn is in place but may not be on disk yet\n"
+        faults = 0
+        for call, whens in occurrences.items():
+            for when in whens:
+                with self.subTest(call=call, when=when):
+                    self.put("G.hfn", old)
+                    for name in ("d.png", "out", "err"):
+                        if os.path.exists(self.path(name)):
+                            os.unlink(self.path(name))
+                    done = subprocess.run(
+                        ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                         f"inject={call}:error=EIO:when={when}"] + command,
+                        cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                    font = self.get("G.hfn")
+                    if done.returncode == 0 or done.stderr == in_place:
+                        self.assertEqual(font, new, done)
+                    else:
+                        faults += 1
+                        self.assertEqual(font, old, done)
+                    if done.returncode == 0:
+                        self.assertEqual(self.get("d.png"), picture)
+                    strays = [n for n in os.listdir(self.dir) if n.startswith(".jamopad-")]
+                    self.assertEqual(strays, [], done)
+        self.assertGreater(faults, 10)
+
+
 def png_chunk(name, data):
     body = name + data
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
