@@ -191,7 +191,7 @@ class Import(suite.ProgramTest):
         self.assertEqual(self.get("back.hfn"), self.get("F.hfn"))
         if OPTIONS.host == "posix":
             # A folder that is there, though it takes no new file.
-            self.assertRun(self.run_program("import", "f.hex", "-o", "/proc/self/comm",
+            self.assertRun(self.run_program("import", "f.txt", "-o", "/proc/self/comm",
                                             "--format", "hfn"), 1,
                            err="jamofont: can't create a temporary file beside /proc/self/comm\n")
 
@@ -277,8 +277,8 @@ class DiffAndFont(suite.ProgramTest):
 
     def setUp(self):
         super().setUp()
-        compact = ref.distinct_font(29)
-        self.put("F.hfn", compact)
+        # The sample, which the fit takes apart quickly even under the sanitizers.
+        shutil.copy(suite.SAMPLE, self.path("F.hfn"))
         self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
         # One syllable that no cell gives, so that there is a picture to draw.
         lines = self.get("src.hex").decode("ascii").split("\n")
@@ -393,8 +393,7 @@ class DiffFaults(suite.ProgramTest):
     calls = ["openat", "write", "writev", "fsync", "rename", "close"]
 
     def test_every_fault_of_a_diff_run_keeps_the_old_font_or_makes_the_new(self):
-        compact = ref.distinct_font(32)
-        self.put("F.hfn", compact)
+        shutil.copy(suite.SAMPLE, self.path("F.hfn"))
         self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
         lines = self.get("src.hex").decode("ascii").split("\n")
         at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
