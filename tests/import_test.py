@@ -404,21 +404,40 @@ class DiffFaults(suite.ProgramTest):
         new, picture = self.get("G.hfn"), self.get("d.png")
         old = b"the old font"
         trace = self.path("trace")
+        # LeakSanitizer stops a traced run; nothing else of the sanitizers does.
+        options = os.environ.get("ASAN_OPTIONS", "")
+        environment = {**os.environ, "ASAN_OPTIONS": (options + ":" if options else "") +
+                       "detect_leaks=0"}
         subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + ",".join(self.calls)]
-                       + command, cwd=self.dir, capture_output=True, check=True)
+                       + command, cwd=self.dir, capture_output=True, check=True, env=environment)
         with open(trace) as f:
             traced = f.read().splitlines()
-        # From the source's opening on: the loader's and the C library's
-        # own calls before it are not the run's.
+        # The program's own calls, from the source's opening on: not the
+        # loader's, nor a sanitizer's (which writes to a pipe of its own).
         start = next(i for i, line in enumerate(traced) if '"src.hex"' in line)
         occurrences = {call: [] for call in self.calls}
         seen = {call: 0 for call in self.calls}
+        own_files = set()
         for i, line in enumerate(traced):
-            for call in self.calls:
-                if re.match(rf"\d+ +{call}\(", line):
-                    seen[call] += 1
-                    if i >= start:
-                        occurrences[call].append(seen[call])
+            match = re.match(r"\d+ +(\w+)\((.*)", line)
+            if not match or match[1] not in self.calls:
+                continue
+            call, rest = match[1], match[2]
+            seen[call] += 1
+            own = i >= start
+            if call == "openat":
+                own = own and ('"src.hex"' in rest or ".jamopad-" in rest or ', ".",' in rest)
+                opened = re.search(r"= (\d+)$", rest)
+                if own and opened:
+                    own_files.add(opened[1])
+            elif call == "close":
+                fd = rest.split(")")[0]
+                own = own and fd in own_files
+                own_files.discard(fd)
+            elif call == "write":
+                own = own and rest.startswith(("1,", "2,"))
+            if own:
+                occurrences[call].append(seen[call])
         os.unlink(trace)
         in_place = b"jamofont: the new file G.hfn is in place but may not be on disk yet\n"
         faults = 0
@@ -432,7 +451,8 @@ class DiffFaults(suite.ProgramTest):
                     done = subprocess.run(
                         ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
                          f"inject={call}:error=EIO:when={when}"] + command,
-                        cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                        cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=300,
+                        env=environment)
                     font = self.get("G.hfn")
                     if done.returncode == 0 or done.stderr == in_place:
                         self.assertEqual(font, new, done)
