@@ -84,10 +84,18 @@ if(WIN32)
     debian_package_of(libmingwex.a mingw_package mingw_copyright)
     debian_package_of(libstdc++.a gcc_package gcc_copyright)
     debian_package_of(libgcc.a libgcc_package libgcc_copyright)
-    if(mingw_copyright AND gcc_copyright AND libgcc_copyright STREQUAL gcc_copyright)
+    # libspng and zlib, compiled into jamofont.exe: the copyright files of
+    # libspng's Debian source and of the package libz.a came from.
+    debian_package_of(libz.a zlib_package zlib_copyright)
+    file(STRINGS ${JAMOFONT_SPNG_SOURCE}/.debian-version spng_version LIMIT_COUNT 1)
+    set(spng_package "libspng ${spng_version} (Debian's source package)")
+    if(mingw_copyright AND gcc_copyright AND libgcc_copyright STREQUAL gcc_copyright AND
+       zlib_copyright)
         install_crlf(${mingw_copyright} licenses/mingw-w64.txt licenses)
         install_crlf(${gcc_copyright} licenses/gcc.txt licenses)
         install_crlf(/usr/share/common-licenses/GPL-3 licenses/GPL-3.txt licenses)
+        install_crlf(${JAMOFONT_SPNG_SOURCE}/debian/copyright licenses/libspng.txt licenses)
+        install_crlf(${zlib_copyright} licenses/zlib.txt licenses)
         if(NOT libgcc_package STREQUAL gcc_package)
             string(APPEND gcc_package " and ${libgcc_package}")
         endif()
@@ -95,15 +103,16 @@ if(WIN32)
         add_custom_command(OUTPUT ${copyright}
             COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/copyright
                     -DOUT=${copyright} "-DMINGW_PACKAGE=${mingw_package}"
-                    "-DGCC_PACKAGE=${gcc_package}"
+                    "-DGCC_PACKAGE=${gcc_package}" "-DSPNG_PACKAGE=${spng_package}"
+                    "-DZLIB_PACKAGE=${zlib_package}"
                     -P ${PROJECT_SOURCE_DIR}/packaging/zip-copyright.cmake
             DEPENDS packaging/copyright packaging/zip-copyright.cmake VERBATIM)
         install(FILES ${copyright} DESTINATION .)
         list(APPEND package_files ${copyright})
     else()
-        message(WARNING "The Debian packages of the MinGW-w64 runtime and of GCC's "
-                        "run-time libraries can't be told (dpkg-query -S): the zip "
-                        "will lack their licences and its COPYRIGHT.txt")
+        message(WARNING "The Debian packages of the MinGW-w64 runtime, of GCC's "
+                        "run-time libraries and of zlib can't be told (dpkg-query -S): "
+                        "the zip will lack their licences and its COPYRIGHT.txt")
     endif()
 
     # The pictures the README shows, and both manuals as text, for a host
@@ -140,6 +149,9 @@ install(FILES c/jamo_compose.h DESTINATION ${CMAKE_INSTALL_DATADIR}/jamopad/c)
 install_gzipped(doc/jamopad.1 jamopad.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install_gzipped(doc/jamofont.1 jamofont.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pictures the README shows, beside it, where its links find them.
+file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.png)
+install(FILES ${pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 install_gzipped(CHANGELOG.md changelog ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(package_files ALL DEPENDS ${package_files})
 

@@ -436,7 +436,26 @@ TEST(BdfSource, OtherGlyphsArePassedOverAsLongAsTheyAreBdf)
     ASSERT_TRUE(r.font) << r.error;
     EXPECT_EQ(r.font->count(), 1u);
     EXPECT_EQ(r.font->pixels_cut, 0u);
+    EXPECT_EQ(r.font->glyphs_ignored, 4u);
     EXPECT_EQ(picture(r.font->glyphs[0]), drawn({{13, "##.............."}}));
+}
+
+TEST(BdfSource, AKsX1001FontPassesOverGlyphsOutsideItsHangulRowsAndCountsThem)
+{
+    // ASCII beside the set, a code with a column out of range, a hanja,
+    // and a glyph outside the encoding; the two syllables are read.
+    std::string text = std::string(gulim_like);
+    const std::string others = glyph("32", "1 1 0 0", {"80"}) + glyph("65", "1 1 0 0", {"80"}) +
+                               glyph("12415", "1 1 0 0", {"80"}) + glyph("-1", "1 1 0 0", {"80"});
+    text.replace(text.find("ENDFONT\n"), 8, others + "ENDFONT\n");
+    const Read plain = read(gulim_like), r = read(text);
+    ASSERT_TRUE(plain.font) << plain.error;
+    ASSERT_TRUE(r.font) << r.error;
+    EXPECT_EQ(r.font->count(), 2u);
+    EXPECT_EQ(r.font->glyphs, plain.font->glyphs);
+    // 0x2121 and the hanja 0x4921 of the font itself, and the four.
+    EXPECT_EQ(plain.font->glyphs_ignored, 2u);
+    EXPECT_EQ(r.font->glyphs_ignored, 6u);
 }
 
 TEST(BdfSource, CarriageReturnsAndBlankLinesReadTheSame)
@@ -575,11 +594,10 @@ TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
         {"a KS X 1001 syllable twice",
          replaced(ksc, "ENDFONT\n", glyph("12321", "1 1 0 0", {"80"}) + "ENDFONT\n"),
          "font.bdf:26: KS X 1001 0x3021 (U+AC00) again; its first ENCODING is at line 18"},
-        {"not a KS X 1001 code", replaced(ksc, "ENCODING 9025", "ENCODING 65"),
-         "font.bdf:11: ENCODING 65 is not a KS X 1001 code (0x2121-0x7E7E, each byte 0x21-0x7E)"},
-        {"a KS X 1001 column out of range", replaced(ksc, "ENCODING 12321", "ENCODING 12415"),
-         "font.bdf:18: ENCODING 12415 is not a KS X 1001 code (0x2121-0x7E7E, each byte "
-         "0x21-0x7E)"},
+        {"beyond any KS X 1001 code", replaced(ksc, "ENCODING 9025", "ENCODING 65536"),
+         "font.bdf:11: ENCODING 65536 is out of range (0-65535, or -1)"},
+        {"a negative KS X 1001 code", replaced(ksc, "ENCODING 9025", "ENCODING -2"),
+         "font.bdf:11: ENCODING -2 is out of range (0-65535, or -1)"},
         {"no syllables", replaced(base, "ENCODING 44032", "ENCODING 4352"),
          "font.bdf: it has no Hangul syllables (U+AC00-U+D7A3)"},
         {"no KS X 1001 syllables", replaced(ksc, "ENCODING 12321", "ENCODING 9249"),

@@ -4,15 +4,19 @@ through a sheet picture and the text form, the round trip of an export,
 the refusals (each leaving no file and an old font whole), the report, and
 the pipelines from real Debian fonts through pcf2bdf and otf2bdf."""
 import os
+import pty
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
+import zlib
 
 import font_reference as ref
 import jamofont_test as suite
 from expected import filled_font
+from jamofont_test import warning
 from program_test import program_arguments, take_program_options
 
 OPTIONS = suite.OPTIONS
@@ -22,6 +26,7 @@ REPORT = re.compile(
     r"(?P<name>.*): (?P<read>\d+) syllables read, (?P<exact>\d+) composed exactly \([0-9.]+%\)\n"
     r"differing pixels: (?P<differing>\d+) of (?P<pixels>\d+) \((?P<percent>[0-9.]+)%\)\n"
     r"pixels cut by placement: (?P<cut>\d+)\n"
+    r"other glyphs ignored: (?P<ignored>\d+)\n"
     r"cells filled in from another set: (?P<filled>\d+)\n"
     r"(?P<cells>(  .*\n)*)"
     r"syllables that may read as another: (?P<misread>\d+) \((?P<misread_percent>[0-9.]+)%\)\n"
@@ -132,6 +137,66 @@ class Import(suite.ProgramTest):
                 self.assertEqual(self.get("OLD.hfn"), old)
                 self.assertEqual(self.listing(), set(cases) | {"OLD.hfn"})
 
+    def test_a_filled_form_with_inked_leading_cells_loses_them_only_with_force(self):
+        compact = ref.distinct_font(30)
+        marked = ref.with_leading_cells(compact, {0: b"\x01" * 32, 13: b"\x80" + bytes(31)})
+        self.put("M.fnt", marked)
+        self.assertRun(self.run_program("export", "M.fnt", "-o", "m.txt"), 0, err=warning(
+            "M.fnt: the set-leading cells of sets 0, 13 are not empty; they are never drawn"))
+        self.put("old.hfn", b"old")
+        # As export does: refused, the old font whole, unless --force.
+        self.assertRun(self.run_program("import", "m.txt", "-o", "old.hfn"), 1, err=(
+            "jamofont: m.txt: the set-leading cells of sets 0, 13 are not empty and would be "
+            "lost in old.hfn; --force drops them\n"))
+        self.assertEqual(self.get("old.hfn"), b"old")
+        self.assertRun(self.run_program("import", "m.txt", "-o", "old.hfn", "--force"), 0,
+                       err=warning("m.txt: the set-leading cells of sets 0, 13 are not empty; "
+                                   "dropped from old.hfn"))
+        self.assertEqual(self.get("old.hfn"), compact)
+        # The filled arrangement keeps them, without a word.
+        self.assertRun(self.run_program("import", "m.txt", "-o", "back.fnt"), 0)
+        self.assertEqual(self.get("back.fnt"), marked)
+
+    def test_what_no_font_reader_takes_is_named_for_what_it_is(self):
+        self.put("F.hfn", ref.distinct_font(31))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.bdf"), 0)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.hex"), 0)
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.txt"), 0)
+        mark = b"\xef\xbb\xbf"
+        form = self.get("f.txt").split(b"\n", 1)[1]
+        cases = [
+            ("empty", b"", "empty: it is empty"),
+            ("marked.bdf", mark + self.get("f.bdf"),
+             "marked.bdf: it begins with a byte-order mark (EF BB BF), which a BDF font never "
+             "has; save it without one"),
+            ("marked.hex", mark + self.get("f.hex"),
+             "marked.hex: it begins with a byte-order mark (EF BB BF), which a BDF or .hex font "
+             "never has; save it without one"),
+            ("wide.hex", "AC00:00".encode("utf-16"),
+             "wide.hex: it is UTF-16 text (it begins with a byte-order mark); a BDF or .hex "
+             "font, or the text form, is ASCII or UTF-8"),
+            ("first.txt", b"jamofnt text font, compact\n" + form,
+             "first.txt:1: not the first line of jamofont's text form: expected 'jamofont text "
+             "font, compact' or 'jamofont text font, filled'"),
+            ("headless.txt", form,
+             "headless.txt:1: not the first line of jamofont's text form: expected 'jamofont "
+             "text font, compact' or 'jamofont text font, filled'"),
+        ]
+        for name, data, message in cases:
+            with self.subTest(source=name):
+                self.put(name, data)
+                self.assertRun(self.run_program("import", name, "-o", "out.hfn"), 1,
+                               err=f"jamofont: {message}\n")
+        # The text form may begin with the mark, as editors save it.
+        self.put("marked.txt", mark + self.get("f.txt"))
+        self.assertRun(self.run_program("import", "marked.txt", "-o", "back.hfn"), 0)
+        self.assertEqual(self.get("back.hfn"), self.get("F.hfn"))
+        if OPTIONS.host == "posix":
+            # A folder that is there, though it takes no new file.
+            self.assertRun(self.run_program("import", "f.txt", "-o", "/proc/self/comm",
+                                            "--format", "hfn"), 1,
+                           err="jamofont: can't create a temporary file beside /proc/self/comm\n")
+
     def test_the_source_is_never_replaced_and_minus_is_standard_output(self):
         compact = ref.distinct_font(26)
         self.put("F.hfn", compact)
@@ -206,6 +271,294 @@ class Import(suite.ProgramTest):
             self.assertEqual(image.mode, "RGB")
 
 
+class DiffAndFont(suite.ProgramTest):
+    """import --diff writes two files: each is checked before either is
+    written, the picture goes first and FONT is replaced last, so that
+    status 1 always leaves the old FONT whole."""
+    hosts = ("posix", "win32")
+
+    def setUp(self):
+        super().setUp()
+        # The sample, which the fit takes apart quickly even under the sanitizers.
+        shutil.copy(suite.SAMPLE, self.path("F.hfn"))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
+        # One syllable that no cell gives, so that there is a picture to draw.
+        lines = self.get("src.hex").decode("ascii").split("\n")
+        at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
+        lines[at] = "AC00:" + "F" * 64
+        self.put("src.hex", "\n".join(lines).encode("ascii"))
+        self.put("src", self.get("src.hex"))
+        self.old = b"an old font, to be kept whole"
+        self.put("G.hfn", self.old)
+        self.put("Other.hfn", self.old)
+        self.kept = {"F.hfn", "src.hex", "src", "G.hfn", "Other.hfn"}
+
+    def assertKept(self, result, status, err):
+        self.assertEqual((result.status, result.out), (status, b""), result)
+        self.assertTrue(result.err.startswith(self.text(err)), result)
+        self.assertEqual(self.get("G.hfn"), self.old)
+        self.assertEqual(self.get("Other.hfn"), self.old)
+        self.assertEqual(self.get("src"), self.get("src.hex"))
+
+    def test_every_output_is_checked_before_anything_is_written(self):
+        cases = [
+            # A font's or a text's name on the picture is a usage error.
+            (["-o", "G.hfn", "--diff", "./G.hfn"], 2,
+             "jamofont: --diff draws a PNG image, and ./G.hfn is named as a .hfn file\n"),
+            (["-o", "G.hfn", "--diff", "Other.hfn"], 2,
+             "jamofont: --diff draws a PNG image, and Other.hfn is named as a .hfn file\n"),
+            (["-o", "G.hfn", "--diff", "src.hex"], 2,
+             "jamofont: --diff draws a PNG image, and src.hex is named as a .hex file\n"),
+            (["-o", "G.hfn", "--diff", ""], 2,
+             "jamofont: --diff needs a file name, not an empty one\n"),
+            (["--output=", "G.hfn"], 2,
+             "jamofont: --output needs a file name, not an empty one\n"),
+            (["-o", "G.hfn", "--diff="], 2,
+             "jamofont: --diff needs a file name, not an empty one\n"),
+            # Without an extension, the files themselves are compared.
+            (["-o", "G.hfn", "--diff", "src"], 1,
+             "jamofont: src is src itself; write the result to another file\n"),
+            (["-o", "new", "--format", "hfn", "--diff", "./new"], 1,
+             "jamofont: ./new and new are the same file; --diff and -o need two\n"),
+            (["-o", "G.hfn", "--diff", "nodir/d.png"], 1,
+             "jamofont: can't write nodir/d.png: the folder nodir does not exist\n"),
+        ]
+        if OPTIONS.host == "posix":
+            os.link(self.path("G.hfn"), self.path("hard"))
+            self.kept.add("hard")
+            cases.append((["-o", "G.hfn", "--diff", "hard"], 1,
+                          "jamofont: hard and G.hfn are the same file; --diff and -o need two\n"))
+        for args, status, err in cases:
+            with self.subTest(args=args):
+                source = "src" if args[-1] == "src" else "src.hex"
+                self.assertKept(self.run_program("import", source, *args), status, err)
+                self.assertEqual(self.listing(), self.kept)
+
+    def test_the_picture_comes_first_and_a_report_that_cannot_be_written_keeps_the_font(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("no /dev/full")
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([OPTIONS.program, "import", "src.hex", "-o", "G.hfn",
+                                   "--diff", "d.png"], cwd=self.dir, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual((done.returncode, done.stderr),
+                         (1, b"jamofont: can't write to standard output\n"))
+        self.assertEqual(self.get("G.hfn"), self.old)
+        self.assertTrue(self.get("d.png").startswith(b"\x89PNG"))
+        # A folder that refuses the font's temporary file: the picture is
+        # there, FONT is as it was.
+        os.mkdir(self.path("locked"))
+        self.put("locked/G.hfn", self.old, mode=0o666)
+        os.chmod(self.path("locked"), 0o555)
+        result = self.run_program("import", "src.hex", "-o", "locked/G.hfn", "--diff", "e.png",
+                                  user="nobody")
+        self.assertEqual(result.status, 1, result)
+        self.assertEqual(self.get("locked/G.hfn"), self.old)
+        self.assertTrue(self.get("e.png").startswith(b"\x89PNG"))
+
+    def test_beside_a_picture_on_standard_output_the_report_goes_to_standard_error(self):
+        result = self.run_program("import", "src.hex", "-o", "new.hfn", "--diff", "-")
+        self.assertEqual(result.status, 0, result)
+        self.assertTrue(result.out.startswith(b"\x89PNG\r\n\x1a\n"), result)
+        self.assertTrue(result.out.endswith(png_chunk(b"IEND", b"")), result)
+        self.assertIsNotNone(REPORT.match(result.err.decode("utf-8").replace("\r\n", "\n")),
+                             result)
+        self.assertEqual(len(self.get("new.hfn")), 11008)
+        # Both on standard output can't be.
+        result = self.run_program("import", "src.hex", "-o", "-", "--format", "hfn",
+                                  "--diff", "-")
+        self.assertEqual(result.status, 2, result)
+        self.assertTrue(result.err.startswith(b"jamofont: --diff and -o name the same file, -"),
+                        result)
+
+    def test_a_picture_for_a_terminal_is_refused_before_the_font_is_written(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("no pseudo-terminal")
+        main, secondary = pty.openpty()
+        done = subprocess.run([OPTIONS.program, "import", "src.hex", "-o", "G.hfn", "--diff", "-"],
+                              cwd=self.dir, stdin=subprocess.DEVNULL, stdout=secondary,
+                              stderr=subprocess.PIPE, timeout=300)
+        os.close(secondary)
+        os.close(main)
+        self.assertEqual((done.returncode, done.stderr),
+                         (1, b"jamofont: standard output is a terminal; with -o - send it to a "
+                             b"file or a pipe\n"))
+        self.assertEqual(self.get("G.hfn"), self.old)
+
+
+@unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+class DiffFaults(suite.ProgramTest):
+    """Each call of an import --diff run that writes, flushes, moves, opens
+    or closes, failed in turn by strace: status 1 always leaves the old FONT
+    whole (but where the message says the new one is in place, its
+    directory not yet flushed), and no temporary file is left."""
+    calls = ["openat", "write", "writev", "fsync", "rename", "close"]
+
+    def test_every_fault_of_a_diff_run_keeps_the_old_font_or_makes_the_new(self):
+        shutil.copy(suite.SAMPLE, self.path("F.hfn"))
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
+        lines = self.get("src.hex").decode("ascii").split("\n")
+        at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
+        lines[at] = "AC00:" + "F" * 64
+        self.put("src.hex", "\n".join(lines).encode("ascii"))
+        command = [OPTIONS.program, "import", "src.hex", "-o", "G.hfn", "--diff", "d.png"]
+        self.assertEqual(self.run_program(*command[1:]).status, 0)
+        new, picture = self.get("G.hfn"), self.get("d.png")
+        old = b"the old font"
+        trace = self.path("trace")
+        # LeakSanitizer stops a traced run; nothing else of the sanitizers does.
+        options = os.environ.get("ASAN_OPTIONS", "")
+        environment = {**os.environ, "ASAN_OPTIONS": (options + ":" if options else "") +
+                       "detect_leaks=0"}
+        subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + ",".join(self.calls)]
+                       + command, cwd=self.dir, capture_output=True, check=True, env=environment)
+        with open(trace) as f:
+            traced = f.read().splitlines()
+        # The program's own calls, from the source's opening on: not the
+        # loader's, nor a sanitizer's (which writes to a pipe of its own).
+        start = next(i for i, line in enumerate(traced) if '"src.hex"' in line)
+        occurrences = {call: [] for call in self.calls}
+        seen = {call: 0 for call in self.calls}
+        own_files = set()
+        for i, line in enumerate(traced):
+            match = re.match(r"\d+ +(\w+)\((.*)", line)
+            if not match or match[1] not in self.calls:
+                continue
+            call, rest = match[1], match[2]
+            seen[call] += 1
+            own = i >= start
+            if call == "openat":
+                own = own and ('"src.hex"' in rest or ".jamopad-" in rest or ', ".",' in rest)
+                opened = re.search(r"= (\d+)$", rest)
+                if own and opened:
+                    own_files.add(opened[1])
+            elif call == "close":
+                fd = rest.split(")")[0]
+                own = own and fd in own_files
+                own_files.discard(fd)
+            elif call == "write":
+                own = own and rest.startswith(("1,", "2,"))
+            if own:
+                occurrences[call].append(seen[call])
+        os.unlink(trace)
+        in_place = b"jamofont: the new file G.hfn is in place but may not be on disk yet\n"
+        faults = 0
+        for call, whens in occurrences.items():
+            for when in whens:
+                with self.subTest(call=call, when=when):
+                    self.put("G.hfn", old)
+                    for name in ("d.png", "out", "err"):
+                        if os.path.exists(self.path(name)):
+                            os.unlink(self.path(name))
+                    done = subprocess.run(
+                        ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                         f"inject={call}:error=EIO:when={when}"] + command,
+                        cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=300,
+                        env=environment)
+                    font = self.get("G.hfn")
+                    if done.returncode == 0 or done.stderr == in_place:
+                        self.assertEqual(font, new, done)
+                    else:
+                        faults += 1
+                        self.assertEqual(font, old, done)
+                    if done.returncode == 0:
+                        self.assertEqual(self.get("d.png"), picture)
+                    strays = [n for n in os.listdir(self.dir) if n.startswith(".jamopad-")]
+                    self.assertEqual(strays, [], done)
+        self.assertGreater(faults, 10)
+
+
+def png_chunk(name, data):
+    body = name + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png_of(width, height, depth, colour, data, piece=1 << 16):
+    """A PNG of the zlib stream `data`, in IDAT chunks of `piece` bytes."""
+    png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height,
+                                                                    depth, colour, 0, 0, 0))
+    for at in range(0, len(data), piece):
+        png += png_chunk(b"IDAT", data[at:at + piece])
+    return png + png_chunk(b"IEND", b"")
+
+
+def zeros_stream(size, block=1 << 20):
+    """A zlib stream of `size` zero bytes (a whole number of blocks), made in
+    a moment: after a full flush deflate starts afresh, so one block's bytes
+    stand for every block.  Its checksum is left wrong: nothing that reads
+    the image reaches it."""
+    deflate = zlib.compressobj(9)
+    first = deflate.compress(bytes(block)) + deflate.flush(zlib.Z_FULL_FLUSH)
+    again = deflate.compress(bytes(block)) + deflate.flush(zlib.Z_FULL_FLUSH)
+    return first + again * (size // block - 1) + deflate.flush()
+
+
+class PngMemory(suite.ProgramTest):
+    """A sheet is read a row at a time: memory stays small however far its
+    data inflates, and data that inflates past the image is refused."""
+    hosts = ("posix", "win32")
+    limit = 64 << 20
+
+    def import_measured(self, source, output):
+        """The run, and its peak resident memory in bytes (None under Wine
+        or the sanitizers, whose own memory would be counted).  A small
+        Python of its own starts the program, since a process's peak
+        outlives exec and would count this one's memory."""
+        with open(OPTIONS.program, "rb") as f:
+            sanitized = b"__asan_init" in f.read()
+        command = list(OPTIONS.runner) + [OPTIONS.program, "import", source, "-o", output]
+        measure = ("import os, sys\n"
+                   "pid = os.posix_spawnp(sys.argv[1], sys.argv[1:], os.environ)\n"
+                   "_, status, usage = os.wait4(pid, 0)\n"
+                   "sys.stderr.write(f'{usage.ru_maxrss}\\n')\n"
+                   "sys.exit(os.waitstatus_to_exitcode(status))\n")
+        done = subprocess.run([sys.executable, "-c", measure] + command, cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        err, _, peak = done.stderr.rstrip(b"\n").rpartition(b"\n")
+        err = err + b"\n" if err else b""
+        result = suite.Result(done.returncode, done.stdout, err)
+        measured = OPTIONS.host == "posix" and not sanitized
+        return result, int(peak) * 1024 if measured else None
+
+    def test_data_that_inflates_to_3_gib_is_refused_in_little_memory(self):
+        # A compact sheet's size at scale 1; its rows would be 187,374 bytes.
+        self.put("bomb.png", png_of(500, 374, 8, 0, zeros_stream(3 << 30)))
+        self.assertLess(len(self.get("bomb.png")), 4 << 20)
+        result, memory = self.import_measured("bomb.png", "F.hfn")
+        self.assertRun(result, 1, err="jamofont: bomb.png: a damaged PNG image: its data "
+                                      "inflates to more than the 187374 bytes of a 500x374 "
+                                      "image\n")
+        self.assertEqual(self.listing(), {"bomb.png"})
+        if memory is not None:
+            self.assertLess(memory, self.limit)
+
+    def test_a_16_bit_rgba_sheet_at_scale_32_is_read_in_little_memory(self):
+        if "pillow" in OPTIONS.without:
+            self.skipTest("Pillow is not installed")
+        from PIL import Image
+        self.put("F.fnt", filled_font(ref.distinct_font(28)))
+        self.assertRun(self.run_program("sheet", "F.fnt", "-o", "s1.png", "--scale", "1"), 0)
+        with Image.open(self.path("s1.png")) as image:
+            grey = image.convert("L")
+        width, height, scale = grey.width, grey.height, 32
+        # Each grey as a 16-bit RGBA pixel, opaque, as wide as the scale.
+        pixel = [bytes([v, v] * 3 + [255, 255]) * scale for v in range(256)]
+        deflate = zlib.compressobj(1)
+        data = []
+        values = list(grey.getdata())
+        for y in range(height):
+            row = b"\0" + b"".join(pixel[v] for v in values[y * width:(y + 1) * width])
+            for _ in range(scale):
+                data.append(deflate.compress(row))
+        data.append(deflate.flush())
+        self.put("s32.png", png_of(width * scale, height * scale, 16, 6, b"".join(data)))
+        result, memory = self.import_measured("s32.png", "back.fnt")
+        self.assertRun(result, 0)
+        self.assertEqual(self.get("back.fnt"), self.get("F.fnt"))
+        if memory is not None:
+            self.assertLess(memory, self.limit)
+
+
 @unittest.skipUnless(shutil.which("pcf2bdf") and os.path.exists(GULIM16),
                      "pcf2bdf or xfonts-baekmuk is not installed")
 class RealFonts(suite.ProgramTest):
@@ -230,6 +583,17 @@ class RealFonts(suite.ProgramTest):
         self.assertLessEqual(misread, 750, "what today's fit reaches: 675")
         self.assertEqual(match["examples"].count("\n"), min(misread, 5))
         self.assertEqual(len(self.get("gulim16.hfn")), 11008)
+        # Its symbols and hanja are passed over, and counted.
+        glyphs = self.get("gulim16.bdf").count(b"\nSTARTCHAR ")
+        self.assertEqual(int(match["ignored"]), glyphs - 2350)
+
+        # A glyph outside the set, as real fonts carry: passed over too.
+        space = (b"STARTCHAR space\nENCODING 32\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 1 1 0 0\n"
+                 b"BITMAP\n00\nENDCHAR\n")
+        self.put("spaced.bdf", self.get("gulim16.bdf").replace(b"ENDFONT\n", space + b"ENDFONT\n"))
+        spaced = self.report(self.run_program("import", "spaced.bdf", "-o", "spaced.hfn"))
+        self.assertEqual(int(spaced["ignored"]), glyphs - 2350 + 1)
+        self.assertEqual(self.get("spaced.hfn"), self.get("gulim16.hfn"))
 
     @unittest.skipUnless(shutil.which("otf2bdf") and os.path.exists(NANUM),
                          "otf2bdf or fonts-nanum is not installed")

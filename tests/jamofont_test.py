@@ -40,7 +40,7 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
             "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]",
-            "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png]"]
+            "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
 DEFAULT_SCALE = 4
 
@@ -177,7 +177,7 @@ class CommandLine(ProgramTest):
              "unknown option --colour; did you mean --color?"),
             (["export", "F.hfn", "-o", "F.bdf", "--froce"],
              "unknown option --froce; did you mean --force?"),
-            (["sheet", "F.hfn", "--force"], "--force is an option of export, not of sheet"),
+            (["sheet", "F.hfn", "--force"], "--force is an option of export and import, not of sheet"),
             (["text", "F.hfn", "가", "--format", "bdf"],
              "--format is an option of export and import, not of text"),
             (["export", "F.hfn", "-o", "F.bdf", "--scale=2"],
@@ -198,7 +198,7 @@ class CommandLine(ProgramTest):
              "--format is given twice"),
             # An empty name is no file; "-o=" would make a file named "=...".
             (["sheet", "F.hfn", "-o", ""], "--output needs a file name, not an empty one"),
-            (["text", "F.hfn", "가", "--output="], "--output: 1 required FILE.png missing"),
+            (["text", "F.hfn", "가", "--output="], "--output needs a file name, not an empty one"),
             (["export", "F.hfn", "-o", "", "--format", "bdf"],
              "--output needs a file name, not an empty one"),
             (["export", "F.hfn", "-o=x.bdf"],

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <zlib.h>
 
 #include "jamofont/drawing.hpp"
 #include "noise_font.hpp"
@@ -284,17 +287,131 @@ TEST(SheetPicture, AFilledFontsLeadingCellsComeBackEmpty)
     noise_font::expect_same_font(read_font, drawn(font), error);
 }
 
-// A PNG signature and header of any size, and nothing to decode: what is
-// refused by its size must be refused before any image data is read.
-std::vector<std::byte> header_only(std::uint32_t width, std::uint32_t height)
+// A chunk as a PNG holds it: its length, name, data and checksum.
+void append_chunk(std::vector<std::byte>& png, std::string_view name,
+                  const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                                    'I', 'H', 'D', 'R'};
+    std::vector<std::uint8_t> bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(std::uint8_t(data.size() >> shift));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, bytes.data() + 4, uInt(bytes.size() - 4));
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(std::uint8_t(crc >> shift));
+    for (const std::uint8_t byte : bytes) png.push_back(std::byte{byte});
+}
+
+// A PNG signature and header of any size, 8-bit grey, and nothing to
+// decode: what is refused by its size must be refused before any image
+// data is read.
+std::vector<std::byte> header_only(std::uint32_t width, std::uint32_t height,
+                                   std::uint8_t interlace = 0)
+{
+    std::vector<std::byte> png;
+    for (const int byte : {0x89, int{'P'}, int{'N'}, int{'G'}, 0x0D, 0x0A, 0x1A, 0x0A})
+        png.push_back(std::byte(byte));
+    std::vector<std::uint8_t> header;
     for (const std::uint32_t value : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(std::uint8_t(value >> shift));
-    for (const std::uint8_t byte : {8, 0, 0, 0, 0, 0, 0, 0, 0}) bytes.push_back(byte);  // and a CRC
-    const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
-    return {first, first + bytes.size()};
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(std::uint8_t(value >> shift));
+    header.insert(header.end(), {8, 0, 0, 0, interlace});
+    append_chunk(png, "IHDR", header);
+    return png;
+}
+
+std::vector<std::uint8_t> compressed(const std::vector<std::uint8_t>& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    std::vector<std::uint8_t> out(size);
+    EXPECT_EQ(compress2(out.data(), &size, data.data(), uLong(data.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// A grey picture as an 8-bit grey PNG whose data is `rows` (each row's
+// filter byte first), in IDAT chunks of `chunk` bytes.
+std::vector<std::byte> grey_png(std::size_t width, std::size_t height,
+                                const std::vector<std::uint8_t>& rows, std::uint8_t interlace = 0,
+                                std::size_t chunk = 1 << 20)
+{
+    std::vector<std::byte> png =
+        header_only(std::uint32_t(width), std::uint32_t(height), interlace);
+    const std::vector<std::uint8_t> data = compressed(rows);
+    for (std::size_t at = 0; at < data.size(); at += chunk)
+        append_chunk(png, "IDAT",
+                     {data.begin() + std::ptrdiff_t(at),
+                      data.begin() + std::ptrdiff_t(std::min(data.size(), at + chunk))});
+    append_chunk(png, "IEND", {});
+    return png;
+}
+
+// The rows of a picture, unfiltered, in order or in the seven passes of
+// Adam7 interlacing.
+std::vector<std::uint8_t> rows_of(const Picture& grey, bool interlaced)
+{
+    constexpr std::array<std::size_t, 7> x0{0, 4, 0, 2, 0, 1, 0}, dx{8, 8, 4, 4, 2, 2, 1},
+                                         y0{0, 0, 4, 0, 2, 0, 1}, dy{8, 8, 8, 4, 4, 2, 2};
+    std::vector<std::uint8_t> rows;
+    for (std::size_t pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const std::size_t first_x = interlaced ? x0[pass] : 0, step_x = interlaced ? dx[pass] : 1,
+                          first_y = interlaced ? y0[pass] : 0, step_y = interlaced ? dy[pass] : 1;
+        if (first_x >= grey.width) continue;
+        for (std::size_t y = first_y; y < grey.height; y += step_y) {
+            rows.push_back(0);
+            for (std::size_t x = first_x; x < grey.width; x += step_x)
+                rows.push_back(grey.pixels[y * grey.width + x]);
+        }
+    }
+    return rows;
+}
+
+TEST(SheetPicture, AnInterlacedSheetAndEmptyOrSmallDataChunksReadAsTheSheet)
+{
+    const font_file::Font font = drawn(noise_font::make(Arrangement::filled, false, 13));
+    const Picture grey = grey_picture(font, 3);
+    std::vector<std::byte> empty_chunk_first = sheet_png(font, 2);
+    // Right after the image header, which is 8 + 25 bytes in.
+    std::vector<std::byte> empty_chunk;
+    append_chunk(empty_chunk, "IDAT", {});
+    empty_chunk_first.insert(empty_chunk_first.begin() + 33, empty_chunk.begin(),
+                             empty_chunk.end());
+    const struct {
+        std::string_view what;
+        std::vector<std::byte> png;
+    } cases[] = {
+        {"interlaced", grey_png(grey.width, grey.height, rows_of(grey, true), 1)},
+        {"an empty data chunk first", empty_chunk_first},
+        {"data chunks of 7 bytes", grey_png(grey.width, grey.height, rows_of(grey, false), 0, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        noise_font::expect_same_font(read(c.png, error), font, error);
+    }
+}
+
+// The decoder stops at the image's last row; data beyond it is refused,
+// however far it goes.
+TEST(SheetPicture, DataThatInflatesPastTheImageIsRefused)
+{
+    const std::size_t row = 1 + compact_width, image = row * sheet_height;
+    std::vector<std::uint8_t> blank(image, 255);
+    for (std::size_t y = 0; y < sheet_height; ++y) blank[y * row] = 0;  // no filter
+    std::string error;
+    const std::optional<font_file::Font> exact =
+        read(grey_png(compact_width, sheet_height, blank), error);
+    ASSERT_TRUE(exact) << error;
+    EXPECT_EQ(exact->glyphs.initial_consonants[0][0], font_layout::GlyphCell{});
+
+    const std::string refusal = "s.png: a damaged PNG image: its data inflates to more than the "
+                                "187374 bytes of a 500x374 image";
+    for (const std::size_t extra : {std::size_t{1}, std::size_t{64} << 20}) {
+        SCOPED_TRACE(extra);
+        std::vector<std::uint8_t> rows = blank;
+        rows.resize(image + extra, 0);
+        std::vector<std::byte> png = grey_png(compact_width, sheet_height, rows);
+        EXPECT_FALSE(read(png, error));
+        EXPECT_EQ(error, refusal);
+    }
 }
 
 TEST(SheetPicture, RefusesWhatIsNoSheetAndSaysWhy)
@@ -326,7 +443,14 @@ TEST(SheetPicture, RefusesWhatIsNoSheetAndSaysWhy)
     no_header_first[12] = std::byte{'i'};
     std::vector<std::byte> bad_depth = header_only(500, 374);
     bad_depth[24] = std::byte{3};
-    // A chunk whose name is no letters, which the decoder quotes.
+    std::vector<std::byte> bad_checksum = good;
+    {  // the first data chunk's, right after the header
+        std::size_t length = 0;
+        for (std::size_t i = 33; i < 37; ++i)
+            length = length << 8 | std::to_integer<std::size_t>(good[i]);
+        bad_checksum[33 + 8 + length + 3] ^= std::byte{1};
+    }
+    // A chunk whose name is no letters.
     std::vector<std::byte> unnamed_chunk = header_only(500, 374);
     for (const int value : {0, 0, 0, 0, 1, 10, 2, 3})
         unnamed_chunk.push_back(std::byte(value));
@@ -343,8 +467,8 @@ TEST(SheetPicture, RefusesWhatIsNoSheetAndSaysWhy)
         {"a signature only", {good.begin(), good.begin() + 8},
          "a damaged PNG image (no image header)"},
         {"another chunk first", no_header_first, "a damaged PNG image (no image header)"},
-        {"a bad bit depth", bad_depth, "a damaged PNG image (a bad image header)"},
-        {"cut short", {good.begin(), good.begin() + 100}, "a damaged PNG image (outofdata)"},
+        {"a bad bit depth", bad_depth, "a damaged PNG image (invalid bit depth)"},
+        {"cut short", {good.begin(), good.begin() + 100}, "a damaged PNG image (end of stream)"},
         {"too small", header_only(100, 100), "a 100x100 image" + sizes},
         {"one pixel higher", header_only(500, 375), "a 500x375 image" + sizes},
         {"scale 0", header_only(0, 0), "a 0x0 image" + sizes},
@@ -353,8 +477,9 @@ TEST(SheetPicture, RefusesWhatIsNoSheetAndSaysWhy)
         {"huge", header_only(1u << 24, 1u << 24), "a 16777216x16777216 image" + sizes},
         {"larger than any", header_only(0xFFFFFFFF, 0xFFFFFFFF),
          "a 4294967295x4294967295 image" + sizes},
-        {"no data", header_only(1000, 748), "a damaged PNG image"},
-        {"a chunk of no name", unnamed_chunk, "a damaged PNG image (???? PNG chunk not known)"},
+        {"no data", header_only(1000, 748), "a damaged PNG image (end of stream)"},
+        {"a damaged checksum", bad_checksum, "a damaged PNG image (invalid chunk checksum)"},
+        {"a chunk of no name", unnamed_chunk, "a damaged PNG image (unknown critical chunk)"},
         {"ink in the margin", in_margin.png(), "not a sheet: ink between its cells at pixel (6, 15)"},
         {"grey between cells", in_gap.png(),
          "not a sheet: ink between its cells at pixel (" + std::to_string(cell.left + 16) + ", " +

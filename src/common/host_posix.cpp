@@ -140,6 +140,22 @@ std::size_t directory_length(const char* path)
 
 // The file that receives the result, once symbolic links are followed.
 std::array<char, PATH_MAX> resolved_target;
+
+// Whether the first `length` bytes of resolved_target, its folder, name a
+// folder that is there ("." when empty).
+bool folder_exists(std::size_t length)
+{
+    std::array<char, PATH_MAX> folder;
+    if (length == 0) {
+        folder[0] = '.';
+        length = 1;
+    } else {
+        std::memcpy(folder.data(), resolved_target.data(), length);
+    }
+    folder[length] = '\0';
+    struct stat status;
+    return stat(folder.data(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 bool target_exists = false;
 struct stat target_status;
 
@@ -495,7 +511,11 @@ bool create_temporary()
         temporary_path[0] = '\0';
         if (error != EEXIST) {
             errno = error;
-            return failed();
+            failed();
+            // A folder that is there but takes no new file (/proc/self) says
+            // ENOENT too: not a missing folder, then.
+            if (reason == Reason::not_found && folder_exists(directory)) reason = Reason::unknown;
+            return false;
         }
     }
     temporary_path[0] = '\0';

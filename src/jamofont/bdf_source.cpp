@@ -280,10 +280,13 @@ private:
                 return std::nullopt;
             return std::size_t(value - composition::first_syllable);
         }
+        // Real fonts carry glyphs beside KS X 1001's (ASCII, say): passed
+        // over, as anything outside its Hangul rows is.
+        if (value < 0 || value > 0xFFFF)
+            refuse(line, "ENCODING " + shown + " is out of range (0-65535, or -1)");
         const auto column = value & 0xFF;
         if (value < 0x2121 || value > 0x7E7E || column < 0x21 || column > 0x7E)
-            refuse(line, "ENCODING " + shown +
-                             " is not a KS X 1001 code (0x2121-0x7E7E, each byte 0x21-0x7E)");
+            return std::nullopt;
         const char32_t syllable = ksx1001::syllable_at(unsigned(value));
         if (!syllable) return std::nullopt;
         return std::size_t(syllable - composition::first_syllable);
@@ -353,6 +356,8 @@ private:
         if (syllable)
             bitmaps_.push_back(Bitmap{*syllable, int(width), int(height), int(left),
                                       -int(bottom + height), offset});
+        else
+            ++ignored_;
     }
 
     // The rows up to ENDCHAR; a syllable's go to the pool.
@@ -494,6 +499,7 @@ private:
         details.shift_y = std::get<3>(best);
 
         syllable_font::SyllableFont font;
+        font.glyphs_ignored = ignored_;
         for (const Bitmap& bitmap : bitmaps_) {
             Glyph& glyph = font.glyphs[bitmap.index];
             font.present[bitmap.index] = true;
@@ -518,6 +524,7 @@ private:
     std::vector<std::size_t> first_line_ = std::vector<std::size_t>(syllable_count, 0);
     std::vector<Bitmap> bitmaps_;
     std::vector<std::uint8_t> pool_;
+    std::size_t ignored_ = 0;
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "jamofont/drawing.hpp"
 
+#include <spng.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace drawing {
 namespace {
@@ -201,20 +201,45 @@ Image render_image(const Layout& layout, std::size_t scale)
 
 namespace {
 
-std::vector<std::byte> png_of(std::size_t width, std::size_t height, int channels,
+struct FreeContext {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+struct FreeBuffer {
+    void operator()(void* buffer) const { std::free(buffer); }
+};
+
+// libspng's encoder with zlib.  A sheet's rows are runs of one grey, or
+// the row above again: no filter or "up" is all they need, and trying the
+// others too takes three times as long for a larger file (bench/png_writers).
+std::vector<std::byte> png_of(std::size_t width, std::size_t height, std::uint8_t colour_type,
                               const std::vector<std::uint8_t>& pixels)
 {
     std::vector<std::byte> bytes;
-    const auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::byte>*>(context);
-        const auto* first = static_cast<const std::byte*>(data);
-        out->insert(out->end(), first, first + size);
-    };
-    // stb_image_write counts in int; image_fits keeps far below that.
-    if (!image_fits({width, height})) return bytes;
-    if (stbi_write_png_to_func(append, &bytes, static_cast<int>(width), static_cast<int>(height),
-                               channels, pixels.data(), static_cast<int>(width) * channels) == 0)
-        bytes.clear();
+    if (!image_fits({width, height}) || width == 0 || height == 0) return bytes;
+    const std::unique_ptr<spng_ctx, FreeContext> context(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!context) throw std::bad_alloc();
+    spng_ihdr header{};
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.bit_depth = 8;
+    header.color_type = colour_type;
+    int code = spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    if (code == 0)
+        code = spng_set_option(context.get(), SPNG_FILTER_CHOICE,
+                               SPNG_FILTER_CHOICE_NONE | SPNG_FILTER_CHOICE_UP);
+    if (code == 0) code = spng_set_ihdr(context.get(), &header);
+    if (code == 0)
+        code = spng_encode_image(context.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG,
+                                 SPNG_ENCODE_FINALIZE);
+    if (code == SPNG_EMEM) throw std::bad_alloc();
+    if (code != 0) return bytes;
+    std::size_t length = 0;
+    const std::unique_ptr<void, FreeBuffer> buffer(
+        spng_get_png_buffer(context.get(), &length, &code));
+    if (code == SPNG_EMEM) throw std::bad_alloc();
+    if (!buffer) return bytes;
+    const auto* first = static_cast<const std::byte*>(buffer.get());
+    bytes.assign(first, first + length);
     return bytes;
 }
 
@@ -222,12 +247,12 @@ std::vector<std::byte> png_of(std::size_t width, std::size_t height, int channel
 
 std::vector<std::byte> png_bytes(const Image& image)
 {
-    return png_of(image.width, image.height, 1, image.pixels);
+    return png_of(image.width, image.height, SPNG_COLOR_TYPE_GRAYSCALE, image.pixels);
 }
 
 std::vector<std::byte> png_bytes(const RgbImage& image)
 {
-    return png_of(image.width, image.height, 3, image.pixels);
+    return png_of(image.width, image.height, SPNG_COLOR_TYPE_TRUECOLOR, image.pixels);
 }
 
 std::string render_terminal(const Layout& layout, std::size_t columns, bool colour)

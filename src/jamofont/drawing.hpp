@@ -53,10 +53,10 @@ struct PictureSize {
 PictureSize image_size(const Layout& layout, std::size_t scale);
 PictureSize terminal_size(const Layout& layout, std::size_t columns);
 
-// The largest pictures drawn.  An image takes a byte a pixel, twice over
-// while it is encoded, and stb_image_write counts its bytes in an int:
-// 256 megapixels keep both well within bounds (the filled sheet at scale
-// 32 has 198 megapixels).  The terminal's picture takes a few bytes a
+// The largest pictures drawn.  An image takes a byte a pixel (three for
+// colour), and its PNG is made whole in memory: 256 megapixels keep both
+// well within bounds, and each side within the PNG's 31 bits (the filled
+// sheet at scale 32 has 198 megapixels).  The terminal's picture takes a few bytes a
 // character: 16 Mi characters are far more than any terminal shows.
 inline constexpr std::uint64_t max_image_pixels = std::uint64_t{1} << 28;
 inline constexpr std::uint64_t max_terminal_characters = std::uint64_t{1} << 24;

@@ -24,6 +24,7 @@ std::optional<std::vector<std::byte>> read_source(const std::string& path, std::
     return font_file::read_file(
         path,
         [](std::uint64_t length) {
+            if (length == 0) return std::string("it is empty");
             if (length <= max_source_size) return std::string();
             return "too large to be a bitmap font: " + std::to_string(length) + " bytes (at most " +
                    std::to_string(max_source_size) + ")";
@@ -60,11 +61,28 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
 
     Import imported{};
     std::string reason;
+    // Marks that no font file holds, named as what they are, not as a bad
+    // .hex line; the text form may begin with UTF-8's, and is read so.
+    constexpr std::string_view utf8_mark = "\xEF\xBB\xBF", utf16_marks[] = {"\xFF\xFE", "\xFE\xFF"};
+    if (text.starts_with(utf16_marks[0]) || text.starts_with(utf16_marks[1])) {
+        error = "jamofont: " + path + ": it is UTF-16 text (it begins with a byte-order mark); "
+                "a BDF or .hex font, or the text form, is ASCII or UTF-8";
+        return std::nullopt;
+    }
+    if (text.starts_with(utf8_mark) && !text_form::looks_like_text_form(text)) {
+        error = "jamofont: " + path + ": it begins with a byte-order mark (EF BB BF), which " +
+                (bdf_source::looks_like_bdf(text.substr(utf8_mark.size()))
+                     ? "a BDF font never has"
+                     : "a BDF or .hex font never has") +
+                "; save it without one";
+        return std::nullopt;
+    }
     if (sheet_picture::looks_like_png(*bytes)) {
         imported.kind = SourceKind::sheet;
         std::optional<font_file::Font> font = sheet_picture::read_sheet(*bytes, path, reason);
         if (font) imported.font = *font;
-    } else if (text_form::looks_like_text_form(text)) {
+    } else if (text_form::looks_like_text_form(text) || text_form::holds_text_form_blocks(text)) {
+        // A damaged first line is told as the text form's.
         imported.kind = SourceKind::text_form;
         std::optional<font_file::Font> font = text_form::read_text_form(text, path, reason);
         if (font) imported.font = *font;
@@ -97,6 +115,8 @@ std::string report(const std::string& name, const Import& imported)
              std::to_string(pixels) + " (" + percent(fit.differing_pixels, pixels) + "%)\n";
     lines += "pixels cut by placement: " +
              std::to_string(imported.syllables ? imported.syllables->pixels_cut : 0) + "\n";
+    lines += "other glyphs ignored: " +
+             std::to_string(imported.syllables ? imported.syllables->glyphs_ignored : 0) + "\n";
     lines += "cells filled in from another set: " + std::to_string(fit.filled_in.size()) + "\n";
     for (const font_fit::FilledInCell& cell : fit.filled_in)
         lines += "  " + std::string(text_form::group_name(cell.group)) + " set " +

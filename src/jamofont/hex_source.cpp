@@ -55,8 +55,10 @@ std::optional<syllable_font::SyllableFont> read_hex(std::string_view text, std::
         if (seen[code_point]) return refuse("a second glyph for the same code point");
         seen[code_point] = true;
 
-        if (code_point < composition::first_syllable || code_point > composition::last_syllable)
+        if (code_point < composition::first_syllable || code_point > composition::last_syllable) {
+            ++font->glyphs_ignored;
             continue;
+        }
         if (bits.size() != 64)
             return refuse("a Hangul syllable must be 16x16 pixels (64 hex digits), not " +
                           std::to_string(bits.size() / 4) + "x16");

@@ -39,7 +39,7 @@ constexpr std::string_view text_usage =
 constexpr std::string_view export_usage =
     "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]";
 constexpr std::string_view import_usage =
-    "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png]";
+    "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--force]";
 
 std::string usage_lines()
 {
@@ -379,8 +379,18 @@ void run_import(const Options& options)
 {
     // Usage errors are told before the source is read, where they can be.
     const std::optional<font_file::Arrangement> named = named_arrangement(options);
-    if (!options.diff.empty() && options.diff == options.output)
-        throw UsageError{"--diff and -o name the same file, " + options.output};
+    const bool diff = !options.diff.empty();
+    if (diff) {
+        if (options.diff == options.output)
+            throw UsageError{"--diff and -o name the same file, " + options.output};
+        // A font's or a text's extension on the picture is surely a slip,
+        // perhaps a font of the user's that it would replace.
+        if (const std::optional<font_export::Format> format =
+                font_export::format_named(extension_of(options.diff)))
+            throw UsageError{"--diff draws a PNG image, and " + options.diff +
+                             " is named as a ." + std::string(font_export::name_of(*format)) +
+                             " file"};
+    }
 
     std::string error;
     host::FileIdentity identity;
@@ -389,37 +399,65 @@ void run_import(const Options& options)
     if (!imported) throw Failure{error};
     output_file::protect_input(identity, options.font);
     const bool from_syllables = imported->syllables.has_value();
-    if (!options.diff.empty() && !from_syllables)
+    if (diff && !from_syllables)
         throw UsageError{"--diff compares a BDF or .hex font's syllables with the font made "
                          "from them; " + options.font + " is a sheet or the text form"};
 
     // Else the arrangement a sheet or text form was in; a syllable font has none.
     if (!named && from_syllables) throw not_a_font_name(options);
     const font_file::Arrangement arrangement = named ? *named : imported->font.arrangement;
+    // The compact arrangement has no room for those cells, as in export.
     const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(imported->font);
-    if (arrangement == font_file::Arrangement::compact && !sets.empty())
+    if (arrangement == font_file::Arrangement::compact && !sets.empty()) {
+        if (!options.force)
+            throw Failure{"jamofont: " + leading_cells(options.font, sets).text +
+                          " and would be lost in " + options.output + "; --force drops them"};
         say("jamofont: warning: " + leading_cells(options.font, sets).text + "; dropped from " +
             options.output);
+    }
 
-    write_file(options.output, font_file::arrangement_bytes(imported->font, arrangement));
-    if (!options.diff.empty()) {
+    // Every result is checked before any is written, and FONT is replaced
+    // last: a refusal or failure before then leaves the old FONT whole.
+    if (!output_file::check_result(options.output, output_file::Content::binary, error))
+        throw Failure{error};
+    if (diff) {
+        if (!output_file::check_result(options.diff, output_file::Content::binary, error))
+            throw Failure{error};
+        if (output_file::same_result(options.diff, options.output))
+            throw Failure{"jamofont: " + options.diff + " and " + options.output +
+                          " are the same file; --diff and -o need two"};
         const std::vector<std::byte> picture =
             diff_picture::diff_png(*imported->syllables, imported->font);
-        if (picture.empty())
+        if (picture.empty()) {
             say("jamofont: warning: every syllable of " + options.font +
                 " is composed as it is drawn; no " + options.diff + " to draw");
-        else
+        } else {
             write_file(options.diff, picture);
+            // Two names of one new file, which can't be told apart before it exists.
+            output_file::protect_written(options.diff, options.diff);
+        }
     }
-    if (!from_syllables) return;
-    // Beside a font on standard output, the report goes to standard error.
-    const std::string report = font_import::report(visible(options.font), *imported);
-    if (options.output == output_file::standard_output_name) {
-        host::write_standard_error(report);
-        return;
-    }
-    if (!host::write_standard_output(report))
-        throw Failure{"jamofont: can't write to standard output"};
+    // The report comes once the new FONT is written and flushed, before it
+    // takes the old one's place: the move is the last step that can fail,
+    // and a report that can't be written leaves the old FONT as it was.
+    // Beside a font or a picture on standard output, it goes to standard error.
+    const auto write_report = [&](std::string& message) {
+        if (!from_syllables) return true;
+        const std::string report = font_import::report(visible(options.font), *imported);
+        if (options.output == output_file::standard_output_name ||
+            options.diff == output_file::standard_output_name) {
+            if (host::write_standard_error(report)) return true;
+            message = "can't write the report to standard error";
+            return false;
+        }
+        if (host::write_standard_output(report)) return true;
+        message = "can't write to standard output";
+        return false;
+    };
+    if (!output_file::write_result(options.output, output_file::Content::binary,
+                                   font_file::arrangement_bytes(imported->font, arrangement),
+                                   write_report, error))
+        throw Failure{error};
 }
 
 // --format: one of the formats `takes` accepts, refused as an unknown `kind`
@@ -616,6 +654,28 @@ void refuse_short_option_with_equals(const std::vector<const CLI::App*>& command
     }
 }
 
+// Refused before parsing: the parser would take "--output=" with nothing
+// after the '=' as the option alone, and the next word as its value.
+void refuse_empty_long_values(const std::vector<const CLI::App*>& commands, int argc,
+                              char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") return;
+        if (!word.starts_with("--") || !word.ends_with('=') || word.find('=') != word.size() - 1)
+            continue;
+        const std::string name(word.substr(2, word.size() - 3));
+        for (const CLI::App* command : commands)
+            for (const CLI::Option* option : command->get_options())
+                if (option->get_items_expected_max() > 0 &&
+                    std::ranges::count(option->get_lnames(), name) > 0)
+                    throw UsageError{"--" + name +
+                                     (name == "output" || name == "diff" ? " needs a file name"
+                                                                         : " needs a value") +
+                                     ", not an empty one"};
+    }
+}
+
 // The parser's messages begin a sentence; here they follow "jamofont: ".
 std::string parser_message(std::string message)
 {
@@ -723,6 +783,9 @@ int parse_and_run(int argc, char** argv)
         .add_option("--diff", options.diff,
                     "Draw the syllables that differ most from the source, worst first")
         ->type_name("FILE.png");
+    import_command.add_flag("--force", options.force,
+                            "Make a compact font of a filled text form even though set-leading "
+                            "cells that are not empty are lost");
 
     // Only the overall help; each command's is its own.
     app.footer("Without -o, sheet and text draw in the terminal. 'jamofont COMMAND --help' "
@@ -735,6 +798,7 @@ int parse_and_run(int argc, char** argv)
     std::vector<const CLI::App*> commands = {&app};
     for (const CLI::App* command : app.get_subcommands({})) commands.push_back(command);
     refuse_short_option_with_equals(commands, argc, argv);
+    refuse_empty_long_values(commands, argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -757,9 +821,12 @@ int parse_and_run(int argc, char** argv)
     // (Not get_option_no_throw, which cannot tell the heap running out.)
     for (const CLI::App* command : commands)
         for (const CLI::Option* option : command->get_options())
-            if (std::ranges::count(option->get_lnames(), "output") > 0 && option->count() > 0 &&
-                options.output.empty())
-                throw UsageError{"--output needs a file name, not an empty one"};
+            for (const auto& [name, value] : {std::pair{"output", &options.output},
+                                              std::pair{"diff", &options.diff}})
+                if (std::ranges::count(option->get_lnames(), name) > 0 && option->count() > 0 &&
+                    value->empty())
+                    throw UsageError{"--" + std::string(name) +
+                                     " needs a file name, not an empty one"};
     if (sheet.parsed())
         run_sheet(options);
     else if (text.parsed())

@@ -61,7 +61,8 @@ const std::string* input_named(const host::FileIdentity& identity)
     return nullptr;
 }
 
-bool to_standard_output(Content content, const Producer& produce, std::string& error)
+// What standard output must be before anything goes there.
+bool check_standard_output(Content content, std::string& error)
 {
     // "> F.hfn" is gone before the run, but "1<> F.hfn" or ">> F.hfn" would
     // write the result into the font itself.
@@ -75,20 +76,21 @@ bool to_standard_output(Content content, const Producer& produce, std::string& e
     if (content == Content::binary && host::standard_output_terminal().is_terminal)
         return fail(error, "standard output is a terminal; with -o - send it to a file or a "
                            "pipe");
+    return true;
+}
+
+bool to_standard_output(Content content, const Producer& produce, std::string& error)
+{
+    if (!check_standard_output(content, error)) return false;
     const bool written = produce([](std::span<const std::byte> piece) {
         return host::write_standard_output_bytes(piece);
     });
     return written || fail(error, "can't write to standard output");
 }
 
-}  // namespace
-
-void protect_input(const host::FileIdentity& identity, const std::string& name)
-{
-    inputs.emplace_back(identity, name);
-}
-
-bool replace_file(const std::string& path, const Producer& produce, std::string& error)
+// What the target must be before anything is written; the host then holds
+// the file that receives the result.
+bool check_target(const std::string& path, std::string& error)
 {
     // The same refusals as jamopad's, since the host's safe replacement is shared.
     switch (host::examine_target(path.c_str())) {
@@ -108,6 +110,22 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
         if (const std::string* name = input_named(target))
             return fail(error, path + " is " + *name + " itself; write the result to another "
                                                        "file");
+    return true;
+}
+
+}  // namespace
+
+void protect_input(const host::FileIdentity& identity, const std::string& name)
+{
+    inputs.emplace_back(identity, name);
+}
+
+namespace {
+
+bool replace_file(const std::string& path, const Producer& produce, const BeforeMove& before_move,
+                  std::string& error)
+{
+    if (!check_target(path, error)) return false;
     // Beside the file that receives the result, not beside a link to it.
     const TemporaryFile temporary;
     if (!host::create_temporary()) {
@@ -123,6 +141,8 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
     });
     if (!written) return temporary.fail(error, "can't write " + path);
     if (!host::flush_temporary()) return temporary.fail(error, "can't write " + path);
+    std::string message;
+    if (before_move && !before_move(message)) return temporary.fail(error, message);
     if (!host::replace_target())
         return temporary.fail(error, with_reason("can't replace " + path));
     if (!host::sync_target_directory()) {
@@ -130,6 +150,13 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, const Producer& produce, std::string& error)
+{
+    return replace_file(path, produce, nullptr, error);
 }
 
 bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error)
@@ -150,6 +177,61 @@ bool write_result(const std::string& path, Content content, std::span<const std:
 {
     return write_result(
         path, content, [bytes](const PieceSink& write) { return write(bytes); }, error);
+}
+
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  const BeforeMove& before_move, std::string& error)
+{
+    const Producer produce = [bytes](const PieceSink& write) { return write(bytes); };
+    if (path != standard_output_name) return replace_file(path, produce, before_move, error);
+    if (!check_standard_output(content, error)) return false;
+    std::string message;
+    if (before_move && !before_move(message)) return fail(error, message);
+    return to_standard_output(content, produce, error);
+}
+
+bool check_result(const std::string& path, Content content, std::string& error)
+{
+    if (path == standard_output_name) return check_standard_output(content, error);
+    return check_target(path, error);
+}
+
+bool same_result(const std::string& a, const std::string& b)
+{
+    if (a == standard_output_name || b == standard_output_name) return a == b;
+    host::FileIdentity first, second;
+    host::examine_target(a.c_str());
+    const bool first_exists = host::target_identity(first);
+    const std::string first_receiving(host::receiving_file());
+    host::examine_target(b.c_str());
+    const bool second_exists = host::target_identity(second);
+    if (first_exists && second_exists) return host::same_file(first, second);
+    if (first_exists || second_exists) return false;
+    // Neither exists yet: the names the host would create, alike but for
+    // "./" and doubled separators.
+    const auto plain = [](std::string_view path) {
+        std::string name;
+        for (std::size_t i = 0; i < path.size();) {
+            const bool at_start = name.empty() || name.back() == '/' || name.back() == '\\';
+            if (at_start && path.substr(i, 2) == "./") {
+                i += 2;
+            } else if (at_start && !name.empty() && (path[i] == '/' || path[i] == '\\')) {
+                ++i;
+            } else {
+                name += path[i++];
+            }
+        }
+        return name;
+    };
+    return plain(first_receiving) == plain(host::receiving_file());
+}
+
+void protect_written(const std::string& path, const std::string& name)
+{
+    host::FileIdentity identity;
+    if (path == standard_output_name) return;
+    host::examine_target(path.c_str());
+    if (host::target_identity(identity)) inputs.emplace_back(identity, name);
 }
 
 }  // namespace output_file

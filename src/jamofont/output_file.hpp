@@ -38,8 +38,26 @@ bool write_result(const std::string& path, Content content, const Producer& prod
 bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
                   std::string& error);
 
+// Runs once the new file is written and flushed, just before it takes the
+// target's place (for "-", before the bytes go out); false, with `message`
+// (without "jamofont: "), keeps the target as it was.
+using BeforeMove = std::function<bool(std::string& message)>;
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  const BeforeMove& before_move, std::string& error);
+
 // A file that was read for the result, named as the user gave it: no
 // result may replace it, whatever name or link leads there.
 void protect_input(const host::FileIdentity& identity, const std::string& name);
+
+// The refusals write_result makes before it writes anything, alone, so
+// that a run with two results can refuse before it writes either.
+bool check_result(const std::string& path, Content content, std::string& error);
+// Whether two results would be one file: the same file where both exist,
+// else the same name but for "./" and doubled separators.  "-" is only "-".
+bool same_result(const std::string& a, const std::string& b);
+// A result just written, which a later result of the run must not replace
+// (two names of one new file, which same_result can't tell apart before
+// either exists); `name` is how messages name it.
+void protect_written(const std::string& path, const std::string& name);
 
 }  // namespace output_file

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include <spng.h>
+#include <zlib.h>
 
 #include "jamofont/composition.hpp"
 #include "jamofont/drawing.hpp"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#include <stb/stb_image.h>
 
 namespace sheet_picture {
 namespace {
@@ -93,38 +89,109 @@ std::string size_text(std::size_t width, std::size_t height)
 constexpr std::uint64_t ink_below = 128 * 1000 * 255;  // the mean, below which a pixel is ink
 constexpr std::uint64_t shade_below = 240 * 1000 * 255;  // a leading cell's mean, below paper's
 
-std::uint64_t weighted_luminance(const unsigned char* pixel, int channels)
+// An RGBA pixel's, 8 bits a channel.
+std::uint64_t weighted_luminance(const unsigned char* pixel)
 {
-    std::uint64_t luminance = 0, alpha = 255;
-    if (channels <= 2) {
-        luminance = 1000u * pixel[0];
-        if (channels == 2) alpha = pixel[1];
-    } else {
-        luminance = 299u * pixel[0] + 587u * pixel[1] + 114u * pixel[2];
-        if (channels == 4) alpha = pixel[3];
-    }
+    const std::uint64_t luminance = 299u * pixel[0] + 587u * pixel[1] + 114u * pixel[2];
+    const std::uint64_t alpha = pixel[3];
     return luminance * alpha + 255 * 1000 * (255 - alpha);
 }
 
-// The font pixels' means, in those units, from the image's squares.
-std::vector<std::uint64_t> font_pixels(const unsigned char* image, int channels,
-                                       const Geometry& geometry, std::size_t scale)
+// Limits for what is kept of the chunks besides the image: text, colour
+// profiles and the like, which a sheet does not need but an editor may add.
+constexpr std::size_t chunk_limit = std::size_t{1} << 20, cache_limit = std::size_t{8} << 20;
+
+// Which columns one decoded row holds: every one, or for the first six
+// passes of an interlaced image every `step`th from `first`.
+constexpr std::array<std::size_t, 7> adam7_first{0, 4, 0, 2, 0, 1, 0};
+constexpr std::array<std::size_t, 7> adam7_step{8, 8, 4, 4, 2, 2, 1};
+constexpr std::array<std::size_t, 7> adam7_first_row{0, 0, 4, 0, 2, 0, 1};
+constexpr std::array<std::size_t, 7> adam7_row_step{8, 8, 8, 4, 4, 2, 2};
+
+struct Header {
+    std::uint32_t width, height;
+    unsigned bit_depth, colour_type;
+    bool interlaced;
+};
+
+// How many bytes the image data inflates to: each pass's rows, a filter
+// byte and the samples of each.
+std::uint64_t inflated_size(const Header& header)
 {
-    std::vector<std::uint64_t> sums(geometry.width * geometry.height, 0);
-    const std::size_t image_width = geometry.width * scale;
-    const auto per_pixel = static_cast<std::size_t>(channels);
-    for (std::size_t y = 0; y < geometry.height * scale; ++y) {
-        const unsigned char* row = image + y * image_width * per_pixel;
-        std::uint64_t* sum_row = sums.data() + (y / scale) * geometry.width;
-        for (std::size_t x = 0; x < image_width; ++x)
-            sum_row[x / scale] += weighted_luminance(row + x * per_pixel, channels);
+    const unsigned channels = header.colour_type == 0   ? 1
+                              : header.colour_type == 2 ? 3
+                              : header.colour_type == 3 ? 1
+                              : header.colour_type == 4 ? 2
+                                                        : 4;
+    const auto rows_of = [&](std::uint64_t width, std::uint64_t height) -> std::uint64_t {
+        if (width == 0 || height == 0) return 0;
+        return height * (1 + (width * channels * header.bit_depth + 7) / 8);
+    };
+    if (!header.interlaced) return rows_of(header.width, header.height);
+    std::uint64_t size = 0;
+    for (std::size_t pass = 0; pass < 7; ++pass) {
+        const auto count = [](std::uint64_t length, std::size_t first, std::size_t step) {
+            return length > first ? (length - first + step - 1) / step : 0;
+        };
+        size += rows_of(count(header.width, adam7_first[pass], adam7_step[pass]),
+                        count(header.height, adam7_first_row[pass], adam7_row_step[pass]));
     }
-    for (std::uint64_t& sum : sums) sum /= scale * scale;
-    return sums;
+    return size;
 }
 
-struct FreeImage {
-    void operator()(unsigned char* image) const { stbi_image_free(image); }
+// Whether the image data, the IDAT chunks' zlib stream, inflates to more
+// than the image holds.  The decoder stops at the image's last row and
+// never looks further, so a stream that goes on would pass unseen: here it
+// is inflated through a small buffer until it ends or outgrows the image,
+// so the time and memory stay those of the image.  A stream that is
+// damaged otherwise is left for the decoder to tell.
+bool inflates_past(std::span<const std::byte> png, std::uint64_t image_size)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    std::array<unsigned char, 1 << 16> scratch;
+    std::uint64_t inflated = 0;
+    bool past = false, in_data = false, ended = false;
+    std::size_t at = 8;
+    const auto big_endian = [&](std::size_t from) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | std::to_integer<std::uint32_t>(png[from + i]);
+        return value;
+    };
+    while (!past && !ended && png.size() - at >= 12) {
+        const std::uint32_t length = big_endian(at);
+        const bool is_data = std::memcmp(png.data() + at + 4, "IDAT", 4) == 0;
+        if (length > png.size() - at - 12) break;
+        if (!is_data && in_data) break;  // the data chunks are consecutive
+        in_data = is_data;
+        if (is_data && length > 0) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(png.data() + at + 8));
+            stream.avail_in = length;
+            while (stream.avail_in > 0 && !past) {
+                stream.next_out = scratch.data();
+                stream.avail_out = scratch.size();
+                const int result = inflate(&stream, Z_NO_FLUSH);
+                inflated += scratch.size() - stream.avail_out;
+                past = inflated > image_size;
+                if (result == Z_STREAM_END) {
+                    ended = true;
+                    break;
+                }
+                if (result != Z_OK) {
+                    ended = true;  // damaged: the decoder says how
+                    break;
+                }
+            }
+        }
+        at += std::size_t{12} + length;
+    }
+    inflateEnd(&stream);
+    return past;
+}
+
+struct FreeContext {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
 
 }  // namespace
@@ -179,30 +246,57 @@ std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::s
                     std::to_string(largest_scale));
     }
 
-    // The decoder's reason, which may quote the bytes of a chunk's name.
-    const auto damaged = [&] {
-        std::string reason = stbi_failure_reason() ? stbi_failure_reason() : "";
+    // Decoded a row at a time, each row added to the means of its font
+    // pixels, so that only a row of the image is ever in memory.
+    const std::unique_ptr<spng_ctx, FreeContext> context(spng_ctx_new(0));
+    if (!context) throw std::bad_alloc();
+    const auto damaged = [&](int code) {
+        std::string reason = spng_strerror(code);
         for (char& c : reason)
             if (c < ' ' || c > '~') c = '?';
-        return fail(reason.empty() ? "a damaged PNG image" : "a damaged PNG image (" + reason + ")");
+        return fail("a damaged PNG image (" + reason + ")");
     };
-    if (png.size() > INT_MAX) return fail("a PNG image too large for a sheet");
-    const auto* data = reinterpret_cast<const stbi_uc*>(png.data());
-    const int length = static_cast<int>(png.size());
-    int info_width = 0, info_height = 0, channels = 0;
-    if (stbi_info_from_memory(data, length, &info_width, &info_height, &channels) == 0)
-        return fail("a damaged PNG image (a bad image header)");
-    if (std::size_t(info_width) != width || std::size_t(info_height) != height)
+    int code = spng_set_image_limits(context.get(), static_cast<std::uint32_t>(width),
+                                     static_cast<std::uint32_t>(height));
+    if (code == 0) code = spng_set_chunk_limits(context.get(), chunk_limit, cache_limit);
+    if (code == 0) code = spng_set_png_buffer(context.get(), png.data(), png.size());
+    spng_ihdr decoded{};
+    if (code == 0) code = spng_get_ihdr(context.get(), &decoded);
+    if (code != 0) return damaged(code);
+    if (decoded.width != width || decoded.height != height)
         return fail("a PNG image whose size changes as it is decoded");
+    const Header header{decoded.width, decoded.height, decoded.bit_depth, decoded.color_type,
+                        decoded.interlace_method != 0};
+    const std::uint64_t image_size = inflated_size(header);
+    if (inflates_past(png, image_size))
+        return fail("a damaged PNG image: its data inflates to more than the " +
+                    std::to_string(image_size) + " bytes of a " + size_text(width, height) +
+                    " image");
+    code = spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_RGBA8,
+                             SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    if (code != 0) return damaged(code);
 
-    int decoded_width = 0, decoded_height = 0;
-    const std::unique_ptr<unsigned char, FreeImage> image(
-        stbi_load_from_memory(data, length, &decoded_width, &decoded_height, &channels, 0));
-    if (!image) return damaged();
-    if (decoded_width != info_width || decoded_height != info_height || channels < 1 ||
-        channels > 4)
-        return fail("a PNG image whose size or colours change as it is decoded");
-    const std::vector<std::uint64_t> means = font_pixels(image.get(), channels, *geometry, scale);
+    std::vector<std::uint64_t> means(geometry->width * geometry->height, 0);
+    std::vector<unsigned char> row(width * 4);
+    for (;;) {
+        spng_row_info info{};
+        code = spng_get_row_info(context.get(), &info);
+        if (code == SPNG_EOI) break;
+        if (code != 0) return damaged(code);
+        code = spng_decode_row(context.get(), row.data(), row.size());
+        if (code != 0 && code != SPNG_EOI) return damaged(code);
+        const bool every_column = !header.interlaced || info.pass == 6;
+        const std::size_t first = every_column ? 0 : adam7_first[info.pass],
+                          step = every_column ? 1 : adam7_step[info.pass];
+        std::uint64_t* sum_row = means.data() + (info.row_num / scale) * geometry->width;
+        for (std::size_t x = first; x < width; x += step)
+            sum_row[x / scale] += weighted_luminance(row.data() + x * 4);
+        if (code == SPNG_EOI) break;
+    }
+    // The chunks after the image, and the last data chunk's checksum.
+    code = spng_decode_chunks(context.get());
+    if (code != 0) return damaged(code);
+    for (std::uint64_t& sum : means) sum /= scale * scale;
     const auto is_ink = [&](std::size_t x, std::size_t y) {
         return means[y * geometry->width + x] < ink_below;
     };

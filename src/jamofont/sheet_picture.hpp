@@ -28,8 +28,11 @@ bool looks_like_png(std::span<const std::byte> start);
 
 // The font the sheet `png` draws.  On failure, `error` is one line "NAME: why"
 // (`name` being the file's): not a PNG it can decode, a size no sheet has,
-// ink between the cells, or leading cells that are not a filled sheet's.
-// An image is decoded only when its size is a sheet's, so memory is bounded.
+// data that inflates past the image, ink between the cells, or leading
+// cells that are not a filled sheet's.
+// An image is decoded only when its size is a sheet's, and then a row at a
+// time through libspng, so that memory stays small whatever the image's data
+// inflates to; data that inflates past the image is refused.
 std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::string_view name,
                                           std::string& error);
 

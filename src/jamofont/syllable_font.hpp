@@ -17,6 +17,9 @@ struct SyllableFont {
     // Ink that fell outside the 16x16 cell with the placement chosen for
     // the whole font, and was cut.
     std::size_t pixels_cut = 0;
+    // The source's other glyphs, passed over: no Hangul syllable, or in a
+    // KS X 1001 font outside its Hangul rows.
+    std::size_t glyphs_ignored = 0;
 
     std::size_t count() const
     {

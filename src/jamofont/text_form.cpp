@@ -267,6 +267,24 @@ bool looks_like_text_form(std::string_view start)
     return start.starts_with(first_line_start);
 }
 
+bool holds_text_form_blocks(std::string_view text)
+{
+    // A block's label, and a row of 16 pixels below it, among the first lines.
+    text_lines::Lines lines(text);
+    std::string_view line;
+    bool labelled = false;
+    for (std::size_t count = 0; count < 64 && lines.next(line); ++count) {
+        line = trimmed(line);
+        if (labelled)
+            return line.size() == glyph_width &&
+                   line.find_first_not_of("#-.") == std::string_view::npos;
+        for (std::size_t group = 0; group < groups.size(); ++group)
+            if (line.starts_with(std::string(groups[group].name) + " ") && line.find(" U+") != line.npos)
+                labelled = true;
+    }
+    return false;
+}
+
 std::optional<font_file::Font> read_text_form(std::string_view text, std::string_view name,
                                               std::string& error)
 {

@@ -41,6 +41,10 @@ std::string jamo_name(std::size_t group, std::size_t jamo);
 // by its first line alone (a wrong arrangement there is read_text_form's
 // to refuse, with its line number).
 bool looks_like_text_form(std::string_view start);
+// Whether text that looks_like_text_form does not take holds the text
+// form's blocks all the same ("initial 0 U+1100 ᄀ" and its rows), so that
+// only its first line is damaged.
+bool holds_text_form_blocks(std::string_view text);
 
 // The font `text` holds.  On failure, `error` is one line "NAME:LINE: why",
 // `name` being the file's; lines end in LF or CR LF.
