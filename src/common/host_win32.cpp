@@ -764,19 +764,16 @@ bool replace_target()
     SetLastError(error);
     failed_on(move_target.data());
     // A target that another program holds open can't be replaced, and the
-    // move says only "denied".  Where this user may delete the target, or
-    // may not only because of how another program opened it, that is why.
+    // move says only "denied".  A probe that shares nothing runs into that
+    // program's handle; where it opens the target, no program holds it, and
+    // the denial is the folder's (one this user may add to, not remove from).
     if (error == ERROR_ACCESS_DENIED) {
-        const HANDLE probe = CreateFileW(move_target.data(), DELETE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                         nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
+        const HANDLE probe = CreateFileW(move_target.data(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe != INVALID_HANDLE_VALUE)
             CloseHandle(probe);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION)
             reason = Reason::in_use;
-        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
-            reason = Reason::in_use;
-        }
     }
     return false;
 }
