@@ -73,8 +73,8 @@ std::string cannot_tell(const std::string& name)
 bool to_standard_output(Content content, const Producer& produce, std::string& error)
 {
     // "> F.hfn" is gone before the run, but "1<> F.hfn" or ">> F.hfn" would
-    // write the result into the font itself.
-    // A file that can't be told from an input may be that input.
+    // write the result into the font itself.  A file that can't be told
+    // from an input may be that input.
     host::FileIdentity output;
     switch (host::identify_standard_output(output)) {
     case host::OutputFile::none: break;
