@@ -846,7 +846,8 @@ class Win32Interrupts(ProgramTest):
         if not shutil.which("strace"):
             self.skipTest("strace is not installed")
         wine = shutil.which(OPTIONS.runner[0]) or OPTIONS.runner[0]
-        subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"], check=True)
+        # Status 2 says a server is already running, as wanted.
+        subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"])
         self.put("FONT.hfn", compact_font(25))
         self.put("FONT.fnt", b"old")
         done = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync,clone3",

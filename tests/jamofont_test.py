@@ -1510,8 +1510,9 @@ class Win32Host(ProgramTest):
             self.skipTest("strace is not installed")
         compact = ref.distinct_font(46)
         self.put("F.hfn", compact)
-        # Already running, so that strace sees the program alone.
-        subprocess.run([self.wine_tool("wineserver"), "-p10"], check=True)
+        # Already running, so that strace sees the program alone (status 2
+        # says one already is).
+        subprocess.run([self.wine_tool("wineserver"), "-p10"])
         for output, old in [("OUT.fnt", b"old"), ("NEW.fnt", None)]:
             with self.subTest(output=output):
                 if old is not None:
@@ -1542,7 +1543,7 @@ class Win32Interrupts(ProgramTest):
         super().setUp()
         if not shutil.which("strace"):
             self.skipTest("strace is not installed")
-        # Already running, so that strace sees the program alone (an error
+        # Already running, so that strace sees the program alone (status 2
         # says one already is).
         subprocess.run([Win32Host.wine_tool(self, "wineserver"), "-p10"])
 
