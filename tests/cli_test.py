@@ -17,12 +17,13 @@ import subprocess
 import sys
 import unittest
 
-from program_test import DirectoryTest, Result, program_arguments, take_program_options
+from program_test import (DirectoryTest, Result, interrupted_at_every_write, program_arguments,
+                          take_program_options, without_strace_lines)
 from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, NOT_UNICODE, USAGE, WILDCARDS,
                       WRONG_SIZE, announce, fatal, filled_font, not_on_disk, too_long)
 
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], check_linkage=False,
-                             launcher=None)
+                             launcher=None, console_event=None)
 
 # Users and groups that exist only as numbers, for runs as someone else.
 OWNER, MEMBER = 4001, 4002
@@ -845,7 +846,8 @@ class Win32Interrupts(ProgramTest):
         if not shutil.which("strace"):
             self.skipTest("strace is not installed")
         wine = shutil.which(OPTIONS.runner[0]) or OPTIONS.runner[0]
-        subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"], check=True)
+        # Status 2 says a server is already running, as wanted.
+        subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"])
         self.put("FONT.hfn", compact_font(25))
         self.put("FONT.fnt", b"old")
         done = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync,clone3",
@@ -858,6 +860,37 @@ class Win32Interrupts(ProgramTest):
         self.assertEqual(done.stdout, self.text(announce("FONT.hfn", "FONT.fnt")))
         self.assertEqual(self.get("FONT.fnt"), b"old")
         self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
+
+    def test_ctrl_c_at_any_moment_ends_the_run_whole_or_not_at_all(self):
+        # As in jamofont's suite: a SIGINT at each write call of a run in
+        # turn, Wine's own from the loader's first on.
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        wine = shutil.which(OPTIONS.runner[0]) or OPTIONS.runner[0]
+        subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"])
+        font = compact_font(26)
+
+        def prepare(directory):
+            with open(os.path.join(directory, "FONT.hfn"), "wb") as f:
+                f.write(font)
+            with open(os.path.join(directory, "FONT.fnt"), "wb") as f:
+                f.write(b"old")
+
+        def judge(result, directory):
+            with open(os.path.join(directory, "FONT.fnt"), "rb") as f:
+                target = f.read()
+            outcome = (result.status, without_strace_lines(result.err),
+                       sorted(os.listdir(directory)), target[:16])
+            if outcome[:3] == (0xC000013A & 0xFF, b"", ["FONT.fnt", "FONT.hfn"]) and \
+                    target in (b"old", filled_font(font)):
+                return None
+            if outcome[:3] == (0, b"", ["FONT.fnt", "FONT.hfn"]) and target == filled_font(font):
+                return None
+            return repr(outcome)
+
+        runs, faults = interrupted_at_every_write(self, OPTIONS.runner + [OPTIONS.program, "FONT"],
+                                                  prepare, judge)
+        self.assertEqual(faults, [], f"{len(faults)} of {runs} runs")
 
 
 def main():

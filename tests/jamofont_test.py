@@ -23,14 +23,17 @@ import subprocess
 import sys
 import tempfile
 import termios
+import time
 import unittest
 
 import font_reference as ref
-from program_test import DirectoryTest, Result, program_arguments, take_program_options
+from program_test import (STRACE_LOST_TRACEE, DirectoryTest, Result, interrupted_at_every_write,
+                          program_arguments, run_bounded, take_program_options,
+                          without_strace_lines)
 from expected import COMPACT_SIZE, FILLED_SIZE, filled_font
 
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], jamopad=None, version=None,
-                             write_digests=False, without=[], launcher=None)
+                             write_digests=False, without=[], launcher=None, console_event=None)
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "samples", "unijamo.hfn")
 DIGESTS = os.path.join(HERE, "export_digests.txt")
@@ -1333,7 +1336,9 @@ class TemporaryNames(ProgramTest):
 
 class LeftBehind(ProgramTest):
     """Where the temporary file can't be removed (a directory one may add to
-    but not remove from: chattr +a), the message names it."""
+    but not remove from: chattr +a), the message names it.  Under Wine the
+    delete says it succeeded: the file was to go as it closed."""
+    hosts = ("posix", "win32")
 
     def setUp(self):
         super().setUp()
@@ -1389,9 +1394,9 @@ class LeftBehind(ProgramTest):
                 left = sorted(self.listing() - before)
                 self.assertEqual(len(left), 1, left)
                 self.assertRegex(left[0], r"\Aappend/" + TEMPORARY_NAME + r"\Z")
-                self.assertEqual(result.err, (
+                self.assertEqual(result.err, self.text(
                     f"jamofont: can't replace {output}; the temporary file {left[0]} is left "
-                    "behind and could not be removed\n").encode())
+                    "behind and could not be removed\n"))
                 self.assertEqual(self.get("append/OLD.bdf"), b"old")
 
 
@@ -1579,6 +1584,33 @@ class Win32Host(ProgramTest):
                                              if re.match(r" [0-9a-f]+ ", line)))
                 self.assertRegex(data, rb"<(\w+:)?longPathAware>true</")
 
+    def test_standard_output_that_a_unix_shell_opened_is_never_a_font_it_is_made_from(self):
+        # Wine's handle for a file the shell opened tells the file's ID, but
+        # neither its volume nor its path: a file with the ID of an input
+        # may be that input, and is refused; another takes the result.
+        font = ref.distinct_font(49)
+        self.put("mine.hfn", font)
+        self.assertRun(self.run_program("export", "mine.hfn", "-o", "mine.bdf"), 0)
+        bdf = self.get("mine.bdf")
+        program = " ".join(shlex.quote(word) for word in OPTIONS.runner + [OPTIONS.program])
+
+        def shell(command):
+            return subprocess.run(f"{program} {command}", shell=True, cwd=self.dir,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        for args, source in [("export mine.hfn -o - --format bdf", "mine.hfn"),
+                             ("sheet mine.hfn -o -", "mine.hfn"),
+                             ("import mine.bdf -o - --format hfn", "mine.bdf")]:
+            for redirect in [">>", "1<>"]:
+                with self.subTest(args=args, redirect=redirect):
+                    done = shell(f"{args} {redirect} {source}")
+                    self.assertEqual((done.returncode, done.stderr), (1, self.text(
+                        f"jamofont: can't tell whether standard output is {source} itself; "
+                        "write the result to a file named with -o\n")))
+                    self.assertEqual((self.get("mine.hfn"), self.get("mine.bdf")), (font, bdf))
+        done = shell("export mine.hfn -o - --format bdf > other.bdf")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(self.get("other.bdf"), bdf)
+
     def test_stale_temporary_files_of_reused_process_ids_are_no_obstacle(self):
         # Wine gives the same few process IDs again and again.
         compact = ref.distinct_font(45)
@@ -1601,8 +1633,9 @@ class Win32Host(ProgramTest):
             self.skipTest("strace is not installed")
         compact = ref.distinct_font(46)
         self.put("F.hfn", compact)
-        # Already running, so that strace sees the program alone.
-        subprocess.run([self.wine_tool("wineserver"), "-p10"], check=True)
+        # Already running, so that strace sees the program alone (status 2
+        # says one already is).
+        subprocess.run([self.wine_tool("wineserver"), "-p10"])
         for output, old in [("OUT.fnt", b"old"), ("NEW.fnt", None)]:
             with self.subTest(output=output):
                 if old is not None:
@@ -1623,6 +1656,96 @@ class Win32Host(ProgramTest):
                 self.assertEqual(self.listing(), before)
                 if old is not None:
                     self.assertEqual(self.get(output), old)
+
+
+class Win32Interrupts(ProgramTest):
+    """Ctrl+C at any moment, and the console's other events, under Wine."""
+    hosts = ("win32",)
+
+    def setUp(self):
+        super().setUp()
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        # Already running, so that strace sees the program alone (status 2
+        # says one already is).
+        subprocess.run([Win32Host.wine_tool(self, "wineserver"), "-p10"])
+
+    def test_ctrl_c_at_any_moment_ends_the_run_whole_or_not_at_all(self):
+        # A SIGINT at each write call of a run in turn, Wine's own from the
+        # loader's first on.  A handler that ended the process with
+        # ExitProcess hung at some of them, on the loader lock; one set only
+        # by main left the earlier ones to Wine's, which ends a run with
+        # status 0 and no file.
+        compact = ref.distinct_font(50)
+        filled = filled_font(compact)
+
+        def prepare(directory):
+            with open(os.path.join(directory, "F.hfn"), "wb") as f:
+                f.write(compact)
+            with open(os.path.join(directory, "OUT.fnt"), "wb") as f:
+                f.write(b"old")
+
+        def judge(result, directory):
+            with open(os.path.join(directory, "OUT.fnt"), "rb") as f:
+                out = f.read()
+            outcome = (result.status, without_strace_lines(result.err),
+                       sorted(os.listdir(directory)), out[:16])
+            # Interrupted, with the old file whole or (as the run ends) the
+            # new one; or not interrupted at all, with the new one.
+            if outcome[:3] == (0xC000013A & 0xFF, b"", ["F.hfn", "OUT.fnt"]) and \
+                    out in (b"old", filled):
+                return None
+            if outcome[:3] == (0, b"", ["F.hfn", "OUT.fnt"]) and out == filled:
+                return None
+            return repr(outcome)
+
+        runs, faults = interrupted_at_every_write(
+            self, OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o", "OUT.fnt"],
+            prepare, judge)
+        self.assertEqual(faults, [], f"{len(faults)} of {runs} runs")
+
+    def test_closing_the_console_logging_off_and_shutting_down_remove_the_temporary_file(self):
+        # The system tells a process of these by starting a thread of it at
+        # kernelbase's CtrlRoutine, as console_event does.  strace holds the
+        # main thread in the flush while the event is sent, and then, once
+        # Wine has made that thread on it, long enough for the handler to run.
+        if not OPTIONS.console_event:
+            self.skipTest("no console_event.exe given")
+        compact = ref.distinct_font(51)
+        self.put("F.hfn", compact)
+        for event, name in [(2, "CTRL_CLOSE_EVENT"), (5, "CTRL_LOGOFF_EVENT"),
+                            (6, "CTRL_SHUTDOWN_EVENT")]:
+            with self.subTest(event=name):
+                for _ in range(3):
+                    self.put("OUT.fnt", b"old")
+                    with tempfile.TemporaryFile() as err:
+                        run = subprocess.Popen(
+                            ["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync,clone3",
+                             "-e", "inject=fsync:delay_enter=6000000:when=1",
+                             "-e", "inject=clone3:delay_exit=4000000:when=1"] +
+                            OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o",
+                                              "OUT.fnt"],
+                            cwd=self.dir, stdin=subprocess.DEVNULL, stdout=err, stderr=err)
+                        temporary = []
+                        for _ in range(600):
+                            temporary = [n for n in os.listdir(self.dir) if n.endswith(".tmp")]
+                            if temporary or run.poll() is not None:
+                                break
+                            time.sleep(0.1)
+                        self.assertEqual(len(temporary), 1, "no temporary file was made")
+                        process_id = re.match(r"\.jamopad-([0-9]+)-", temporary[0]).group(1)
+                        sent = run_bounded(OPTIONS.runner + [OPTIONS.console_event, process_id,
+                                                             str(event)], self.dir, 120)
+                        run.wait(timeout=120)
+                        err.seek(0)
+                        shown = err.read()
+                    if STRACE_LOST_TRACEE not in shown:
+                        break
+                self.assertEqual((sent.status, sent.err), (0, b""))
+                self.assertEqual((run.returncode, without_strace_lines(shown)),
+                                 (0xC000013A & 0xFF, b""))
+                self.assertEqual(self.listing(), {"F.hfn", "OUT.fnt"})
+                self.assertEqual(self.get("OUT.fnt"), b"old")
 
 
 def main():

@@ -1,8 +1,11 @@
 """What the black-box suites of both programs share: a fresh directory for
 every test, the files in it, and what a run of the program gave."""
 import argparse
+import concurrent.futures
 import os
 import shutil
+import signal
+import subprocess
 import tempfile
 import unittest
 
@@ -17,6 +20,8 @@ def program_arguments():
                         help="a word of the command that runs the program (e.g. wine)")
     parser.add_argument("--launcher",
                         help="wide_launcher.exe, to pass what no Unix command line carries")
+    parser.add_argument("--console-event",
+                        help="console_event.exe, to send a process a console's control event")
     return parser
 
 
@@ -26,6 +31,7 @@ def take_program_options(options, into):
     into.host = options.host
     into.runner = options.runner
     into.launcher = options.launcher and os.path.abspath(options.launcher)
+    into.console_event = options.console_event and os.path.abspath(options.console_event)
 
 
 class Result:
@@ -80,3 +86,79 @@ class DirectoryTest(unittest.TestCase):
             for n in dirs + files:
                 names.add(os.path.relpath(os.path.join(root, n), self.dir))
         return names
+
+
+# strace loses a race now and then with a tracee that the system kills
+# while strace handles its stop (Wine's TerminateProcess ends each thread
+# with a signal): strace then fails, whatever the program did.  Such a run
+# says nothing of the program and is made again.
+STRACE_LOST_TRACEE = b"strace: ptrace(PTRACE_LISTEN,"
+
+
+def run_bounded(command, cwd, timeout):
+    """Runs `command` in a session of its own: its Result; or, when it has
+    not ended within `timeout` seconds, a Result of status None whose `out`
+    shows the session's processes as they stood (they are then killed).
+    The streams go to files, not pipes: a process the run started and left
+    running (a Wine server, say) may hold them open long after it ends."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=err, start_new_session=True)
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            standing = subprocess.run(["ps", "-s", str(process.pid), "-L", "-o",
+                                       "pid,lwp,stat,wchan:24,args"],
+                                      capture_output=True).stdout
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            return Result(None, standing, b"")
+        out.seek(0)
+        err.seek(0)
+        return Result(process.returncode, out.read(), err.read())
+
+
+def without_strace_lines(err):
+    return b"".join(line for line in err.splitlines(keepends=True)
+                    if not line.startswith(b"strace: "))
+
+
+def interrupted_at_every_write(test, command, prepare, judge, timeout=60):
+    """Runs `command` (a Windows program under Wine) once for each write
+    call a whole run makes, with strace giving the program's main thread a
+    SIGINT at that call, in a directory of its own that `prepare(directory)`
+    fills.  `judge(result, directory)` gives what is wrong with a run, or
+    None.  A run that has not ended within `timeout` seconds has hung.
+    Gives the number of runs and every fault found."""
+    counting = os.path.join(test.dir, "count")
+    os.makedirs(counting)
+    prepare(counting)
+    trace = os.path.join(test.dir, "writes")
+    done = run_bounded(["strace", "-qq", "-o", trace, "-e", "trace=write"] + command, counting,
+                       300)
+    test.assertEqual(done.status, 0, done)
+    with open(trace, "rb") as f:
+        writes = sum(1 for line in f if line.startswith(b"write("))
+    test.assertGreater(writes, 50)
+
+    def one(call):
+        directory = os.path.join(test.dir, f"at-{call}")
+        for _ in range(3):
+            shutil.rmtree(directory, ignore_errors=True)
+            os.makedirs(directory)
+            prepare(directory)
+            result = run_bounded(["strace", "-qq", "-o", os.devnull, "-I1", "-e",
+                                  f"inject=write:signal=SIGINT:when={call}"] + command,
+                                 directory, timeout)
+            if result.status is None:
+                return f"write {call}: no end within {timeout} s:\n{result.out.decode()}"
+            if STRACE_LOST_TRACEE not in result.err:
+                break
+        fault = judge(result, directory)
+        shutil.rmtree(directory, ignore_errors=True)
+        return fault and f"write {call}: {fault}"
+
+    # A few at a time: each run is mostly Wine waiting on its server.
+    with concurrent.futures.ThreadPoolExecutor(max(2, min(4, os.cpu_count() or 2))) as pool:
+        faults = [fault for fault in pool.map(one, range(1, writes + 1)) if fault]
+    return writes, faults

@@ -93,9 +93,13 @@ struct FileIdentity {
     std::uint64_t file_low = 0;
     bool is_directory = false;
 };
+inline bool same_file_on_a_volume(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.file_high == b.file_high && a.file_low == b.file_low;
+}
 inline bool same_file(const FileIdentity& a, const FileIdentity& b)
 {
-    return a.volume == b.volume && a.file_high == b.file_high && a.file_low == b.file_low;
+    return a.volume == b.volume && same_file_on_a_volume(a, b);
 }
 
 // The source font.
@@ -106,9 +110,15 @@ bool file_length(FileHandle file, std::uint64_t& length);  // leaves the read po
 bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces);
 bool close_file(FileHandle file);
 bool identify_file(FileHandle file, FileIdentity& identity);
-// The identity of the file standard output writes to; false where it is
-// none that has one (a closed stream; on Windows a pipe or a console).
-bool identify_standard_output(FileIdentity& identity);
+// What standard output writes to, for the check that no result goes into
+// a file it was made from.
+enum class OutputFile {
+    none,        // nothing that has an identity: a closed stream; on Windows a pipe or a console
+    identified,  // a file, whose identity is filled in
+    file_only,   // a file whose volume could not be read: the rest is filled in (Windows)
+    unknown,     // a file whose identity could not be read (Windows)
+};
+OutputFile identify_standard_output(FileIdentity& identity);
 
 // The target is never written in place.  The result goes to a temporary
 // file beside it, is flushed to disk, and then takes the target's place in

@@ -376,9 +376,10 @@ bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 
 bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }
 
-bool identify_standard_output(FileIdentity& identity)
+// fstat fails only on a closed descriptor.
+OutputFile identify_standard_output(FileIdentity& identity)
 {
-    return identify_file(STDOUT_FILENO, identity);
+    return identify_file(STDOUT_FILENO, identity) ? OutputFile::identified : OutputFile::none;
 }
 
 bool identify_file(FileHandle file, FileIdentity& identity)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 
@@ -121,11 +122,67 @@ bool failed_on(const wchar_t* path)
     return false;
 }
 
-FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information)
+// How much of a file's identity a handle gives.
+enum class Known { nothing, file_only, whole };
+
+// What tells the file `handle` has open from every other: its 128-bit ID
+// and its volume's 64-bit serial number where the system and the file
+// system give them (Windows 8 and later); else the 32-bit serial number and
+// the file index.  Every handle to one file gives the same kind, since they
+// all reach one file system of one system.  Wine, on a file that a Unix
+// shell opened for the program (">> F.hfn"), gives the ID alone: its
+// volume is 0, and the volume can't be asked.
+Known identity_of(HANDLE handle, FileIdentity& identity)
 {
-    return {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-            information.nFileIndexLow,
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+    FILE_ID_INFO id;
+    FILE_STANDARD_INFO standard;
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) &&
+        GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+        std::array<std::uint64_t, 2> halves;
+        static_assert(sizeof halves == sizeof id.FileId.Identifier);
+        std::memcpy(halves.data(), id.FileId.Identifier, sizeof halves);
+        identity = {id.VolumeSerialNumber, halves[1], halves[0], standard.Directory != 0};
+        DWORD serial = 0;
+        const bool volume_known = GetVolumeInformationByHandleW(handle, nullptr, 0, &serial,
+                                                                nullptr, nullptr, nullptr, 0);
+        return volume_known ? Known::whole : Known::file_only;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return Known::nothing;
+    identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                information.nFileIndexLow,
+                (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+    return Known::whole;
+}
+
+// Where the handle itself can't say, the file that its final path names.
+bool identity_by_final_path(HANDLE handle, FileIdentity& identity)
+{
+    const DWORD length = GetFinalPathNameByHandleW(handle, full_path.data(),
+                                                   static_cast<DWORD>(full_path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= full_path.size()) return false;
+    const HANDLE named = CreateFileW(full_path.data(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const bool identified = identity_of(named, identity) == Known::whole;
+    CloseHandle(named);
+    return identified;
+}
+
+// The whole identity, from the handle or else from its final path.
+Known identify_handle(HANDLE handle, FileIdentity& identity)
+{
+    FileIdentity partial;
+    const Known known = identity_of(handle, partial);
+    if (known != Known::whole) {
+        const DWORD error = GetLastError();
+        if (identity_by_final_path(handle, identity)) return Known::whole;
+        SetLastError(error);
+    }
+    if (known != Known::nothing) identity = partial;
+    return known;
 }
 
 HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
@@ -303,16 +360,43 @@ void leave_vt_mode()
 
 // Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown: the
 // temporary file goes, the console gets its mode back, and the process
-// ends as an interrupt ends it.
-BOOL WINAPI remove_temporary_and_end(DWORD)
+// ends as Ctrl+C ends it.
+BOOL WINAPI remove_temporary_and_end(DWORD event)
 {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: break;
+    default: return FALSE;  // for the next handler
+    }
     AcquireSRWLockExclusive(&temporary_lock);
     // Opened with FILE_SHARE_DELETE: it goes when the process's handle
     // closes, as the process ends.
     if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
     leave_vt_mode();
-    ExitProcess(interrupted_status);
+    // Not ExitProcess: it takes the loader lock, which another thread may
+    // hold (one starting up, or loading a DLL) while it waits for this one.
+    TerminateProcess(GetCurrentProcess(), interrupted_status);
+    return TRUE;
 }
+
+// The handler is set as the loader starts the program, before the C
+// runtime or any constructor runs, so that no interrupt finds the system's
+// own handler, which ends a run with status 0 under Wine.  The runtime's
+// TLS directory calls every callback from .CRT$XLA to .CRT$XLZ, in order.
+void NTAPI set_interrupt_handler(PVOID, DWORD call, PVOID)
+{
+    if (call == DLL_PROCESS_ATTACH) SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+}
+
+extern "C" {
+extern const IMAGE_TLS_DIRECTORY _tls_used;  // the runtime's; referenced so it is linked
+[[gnu::section(".CRT$XLB"), gnu::used]] const PIMAGE_TLS_CALLBACK interrupt_handler_setter =
+    set_interrupt_handler;
+}
+[[gnu::used]] const void* const tls_directory = &_tls_used;
 
 // A random number for a temporary file's name, from the system's generator.
 bool random_number(std::uint64_t& number)
@@ -359,7 +443,6 @@ void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
 {
     // A drive without its disk fails the open instead of asking the user.
     SetErrorMode(SEM_FAILCRITICALERRORS);
-    SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
 
     // The narrow arguments are in the ANSI code page, which cannot name
     // every file; the wide ones can.
@@ -515,20 +598,25 @@ bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 
 bool close_file(FileHandle file) { return CloseHandle(handle_of(file)) != 0; }
 
-bool identify_standard_output(FileIdentity& identity)
+OutputFile identify_standard_output(FileIdentity& identity)
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (output == nullptr || output == INVALID_HANDLE_VALUE ||
         GetFileType(output) != FILE_TYPE_DISK)
-        return false;
-    return identify_file(reinterpret_cast<FileHandle>(output), identity);
+        return OutputFile::none;
+    switch (identify_handle(output, identity)) {
+    case Known::whole: return OutputFile::identified;
+    case Known::file_only: return OutputFile::file_only;
+    case Known::nothing: break;
+    }
+    return OutputFile::unknown;
 }
 
 bool identify_file(FileHandle file, FileIdentity& identity)
 {
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(handle_of(file), &information)) return failed();
-    identity = identity_of(information);
+    FileIdentity read;
+    if (identify_handle(handle_of(file), read) != Known::whole) return failed();
+    identity = read;
     return true;
 }
 
@@ -567,12 +655,10 @@ TargetState examine_target(const char* path)
         return TargetState::unreachable;
     }
     const DWORD type = GetFileType(handle);
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool identified = GetFileInformationByHandle(handle, &information) != 0;
+    const bool identified = identify_file(reinterpret_cast<FileHandle>(handle), examined_identity);
     CloseHandle(handle);
     if (type != FILE_TYPE_DISK) return TargetState::not_regular;
     if (!identified) return TargetState::unreachable;
-    examined_identity = identity_of(information);
 
     if (target_attributes & FILE_ATTRIBUTE_READONLY) return TargetState::read_only;
     return TargetState::replaceable;
@@ -678,19 +764,16 @@ bool replace_target()
     SetLastError(error);
     failed_on(move_target.data());
     // A target that another program holds open can't be replaced, and the
-    // move says only "denied".  Where this user may delete the target, or
-    // may not only because of how another program opened it, that is why.
+    // move says only "denied".  A probe that shares nothing runs into that
+    // program's handle; where it opens the target, no program holds it, and
+    // the denial is the folder's (one this user may add to, not remove from).
     if (error == ERROR_ACCESS_DENIED) {
-        const HANDLE probe = CreateFileW(move_target.data(), DELETE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                         nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
+        const HANDLE probe = CreateFileW(move_target.data(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe != INVALID_HANDLE_VALUE)
             CloseHandle(probe);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION)
             reason = Reason::in_use;
-        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
-            reason = Reason::in_use;
-        }
     }
     return false;
 }
@@ -703,9 +786,16 @@ bool discard_temporary()
     if (temporary_file != INVALID_HANDLE_VALUE) CloseHandle(temporary_file);
     temporary_file = INVALID_HANDLE_VALUE;
     AcquireSRWLockExclusive(&temporary_lock);
+    // The delete may succeed and leave the file in place, where the file
+    // system removes it only as it closes and then can't (under Wine, a
+    // Unix folder one may add to but not remove from): hence the look
+    // afterwards.  A file whose removal is only pending, since another
+    // program (a virus scanner) still holds it, is not found by the look,
+    // and goes when that program lets go of it.
     bool removed = true;
-    if (temporary_path[0] != L'\0' && !DeleteFileW(temporary_path.data()) &&
-        GetLastError() != ERROR_FILE_NOT_FOUND) {
+    if (temporary_path[0] != L'\0' &&
+        ((!DeleteFileW(temporary_path.data()) && GetLastError() != ERROR_FILE_NOT_FOUND) ||
+         GetFileAttributesW(temporary_path.data()) != INVALID_FILE_ATTRIBUTES)) {
         removed = false;
         keep_leftover_name();
     }

@@ -53,24 +53,45 @@ struct TemporaryFile {
     }
 };
 
-// The name of the input that `identity` is, if it is one.
-const std::string* input_named(const host::FileIdentity& identity)
+// The name of the input that `identity` is, if it is one; or, with its
+// volume unknown, that it may be.
+const std::string* input_named(const host::FileIdentity& identity, bool volume_known = true)
 {
     for (const auto& [input, name] : inputs)
-        if (host::same_file(input, identity)) return &name;
+        if (volume_known ? host::same_file(input, identity)
+                         : host::same_file_on_a_volume(input, identity))
+            return &name;
     return nullptr;
+}
+
+std::string cannot_tell(const std::string& name)
+{
+    return "can't tell whether standard output is " + name +
+           " itself; write the result to a file named with -o";
 }
 
 // What standard output must be before anything goes there.
 bool check_standard_output(Content content, std::string& error)
 {
     // "> F.hfn" is gone before the run, but "1<> F.hfn" or ">> F.hfn" would
-    // write the result into the font itself.
+    // write the result into the font itself.  A file that can't be told
+    // from an input may be that input.
     host::FileIdentity output;
-    if (host::identify_standard_output(output))
+    switch (host::identify_standard_output(output)) {
+    case host::OutputFile::none: break;
+    case host::OutputFile::identified:
         if (const std::string* name = input_named(output))
             return fail(error, "standard output is " + *name + " itself; write the result to "
                                                              "another file");
+        break;
+    case host::OutputFile::file_only:
+        if (const std::string* name = input_named(output, false))
+            return fail(error, cannot_tell(*name));
+        break;
+    case host::OutputFile::unknown:
+        if (!inputs.empty()) return fail(error, cannot_tell(inputs.front().second));
+        break;
+    }
     // An image or a font would reach the terminal as raw bytes, which may
     // well hold the terminal's own control sequences.
     if (content == Content::binary && host::standard_output_terminal().is_terminal)
