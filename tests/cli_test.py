@@ -728,7 +728,12 @@ class Win32Runtime(ProgramTest):
                 if long_form:
                     traced = ("\\\\?\\" + full_directory + long_directory).replace("\\", "\\\\")
                     self.assertTrue(created[0].startswith(traced + "\\\\.jamopad-"), created[0])
-                    self.assertIn(f'(L"{created[0]}",L"{traced}\\\\x.fnt"', moved[0])
+                    # The trace may cut the temporary name short ("...").
+                    names = re.search(r'\(L"(.*?)"(?:\.\.\.)?,L"(.*?)"', moved[0])
+                    self.assertIsNotNone(names, moved[0])
+                    self.assertTrue(created[0].startswith(names[1]), moved[0])
+                    self.assertTrue(names[1].startswith(traced + "\\\\.jamopad-"), moved[0])
+                    self.assertEqual(names[2], traced + "\\\\x.fnt")
                 else:
                     self.assertTrue(created[0].startswith(".jamopad-"), created[0])
                     self.assertIn(f'(L"{created[0]}",L"FONT.fnt"', moved[0])
