@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "common/host.hpp"
 #include "jamofont/font_file.hpp"
 
 namespace sheet_picture {
@@ -35,5 +37,10 @@ bool looks_like_png(std::span<const std::byte> start);
 // inflates to; data that inflates past the image is refused.
 std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::string_view name,
                                           std::string& error);
+// The same, read from the open file `file` of `length` bytes a piece at a
+// time, so that memory stays small whatever the file's size; it is read
+// from its start, and "NAME: can't read it" when a read fails.
+std::optional<font_file::Font> read_sheet(host::FileHandle file, std::uint64_t length,
+                                          std::string_view name, std::string& error);
 
 }  // namespace sheet_picture
