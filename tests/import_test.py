@@ -558,6 +558,29 @@ class PngMemory(suite.ProgramTest):
         if memory is not None:
             self.assertLess(memory, self.limit)
 
+    def test_a_sheet_padded_to_100_mb_is_read_in_little_memory(self):
+        # The file is read a piece at a time, never held whole: chunks the
+        # reader passes over, before or after the image data, and bytes
+        # after the image's end cost no memory.
+        self.put("F.fnt", filled_font(ref.distinct_font(28)))
+        self.assertRun(self.run_program("sheet", "F.fnt", "-o", "s.png", "--scale", "2"), 0)
+        sheet = self.get("s.png")
+        header_end = 8 + 12 + 13  # the signature and the image header
+        end = len(sheet) - 12
+        self.assertEqual((sheet[12:16], sheet[end + 4:end + 8]), (b"IHDR", b"IEND"))
+        padding = png_chunk(b"paDd", bytes(100 << 20))
+        for place, padded in (
+                ("before the data", sheet[:header_end] + padding + sheet[header_end:]),
+                ("after the data", sheet[:end] + padding + sheet[end:]),
+                ("after the end", sheet + bytes(100 << 20))):
+            with self.subTest(place):
+                self.put("padded.png", padded)
+                result, memory = self.import_measured("padded.png", "back.fnt")
+                self.assertRun(result, 0)
+                self.assertEqual(self.get("back.fnt"), self.get("F.fnt"))
+                if memory is not None:
+                    self.assertLess(memory, self.limit)
+                os.remove(self.path("back.fnt"))
 
 @unittest.skipUnless(shutil.which("pcf2bdf") and os.path.exists(GULIM16),
                      "pcf2bdf or xfonts-baekmuk is not installed")
