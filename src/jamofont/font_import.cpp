@@ -73,9 +73,21 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
     std::string reason;
     std::optional<font_file::Font> sheet;
     std::vector<std::byte> bytes;
-    if (is_sheet)
-        sheet = sheet_picture::read_sheet(file->handle, file->length, path, reason);
-    else if (was_read) {
+    if (is_sheet) {
+        // Read on from where the last piece ended, moving only to pass over
+        // what the reader skips or to go back to the start.
+        std::uint64_t position = start.size();
+        const sheet_picture::ReadAt from_file = [&](std::uint64_t offset,
+                                                    std::span<std::byte> piece) {
+            if (offset != position && !host::set_read_position(file->handle, offset))
+                return false;
+            position = static_cast<std::uint64_t>(-1);  // unknown until the read ends
+            if (!host::read_exactly(file->handle, std::span(&piece, 1))) return false;
+            position = offset + piece.size();
+            return true;
+        };
+        sheet = sheet_picture::read_sheet(file->length, from_file, path, reason);
+    } else if (was_read) {
         bytes.assign(start.begin(), start.end());
         bytes.resize(static_cast<std::size_t>(file->length));
         const std::span<std::byte> rest = std::span(bytes).subspan(start.size());

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -140,13 +139,11 @@ std::uint64_t inflated_size(const Header& header)
     return size;
 }
 
-// Where the PNG's bytes come from: memory, or an open file read a piece at
-// a time, so that only the pieces asked for are ever held.
+// The PNG's bytes, read a piece at a time, so that only the pieces asked
+// for are ever held.
 struct Source {
     std::uint64_t size;
-    // Fills `bytes` from `offset`, where they lie within the size; false
-    // when they can't be read.
-    std::function<bool(std::uint64_t offset, std::span<std::byte> bytes)> read_at;
+    const ReadAt& read_at;
     bool failed = false;  // a read failed: the file, not the image, is at fault
 
     bool read(std::uint64_t offset, std::span<std::byte> bytes)
@@ -177,7 +174,8 @@ int read_stream(spng_ctx*, void* user, void* destination, std::size_t length)
 // never looks further, so a stream that goes on would pass unseen: here it
 // is read and inflated through small buffers until it ends or outgrows the
 // image, so the time and memory stay those of the image.  A stream that is
-// damaged otherwise, or can't be read, is left for the decoder to tell.
+// damaged otherwise is left for the decoder to tell; one that can't be read
+// is marked so on the source.
 bool inflates_past(Source& png, std::uint64_t image_size)
 {
     z_stream stream{};
@@ -403,27 +401,17 @@ std::optional<font_file::Font> read_sheet_from(Source& png, std::string_view nam
 std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::string_view name,
                                           std::string& error)
 {
-    Source source{png.size(), [&](std::uint64_t offset, std::span<std::byte> bytes) {
-                      std::memcpy(bytes.data(), png.data() + offset, bytes.size());
-                      return true;
-                  }};
-    return read_sheet_from(source, name, error);
+    const ReadAt from_memory = [&](std::uint64_t offset, std::span<std::byte> bytes) {
+        std::memcpy(bytes.data(), png.data() + offset, bytes.size());
+        return true;
+    };
+    return read_sheet(png.size(), from_memory, name, error);
 }
 
-std::optional<font_file::Font> read_sheet(host::FileHandle file, std::uint64_t length,
+std::optional<font_file::Font> read_sheet(std::uint64_t size, const ReadAt& read_at,
                                           std::string_view name, std::string& error)
 {
-    // Read on from where the last piece ended, moving only to pass over
-    // what the reader skips or to go back to the start.
-    std::uint64_t position = static_cast<std::uint64_t>(-1);
-    Source source{length, [&](std::uint64_t offset, std::span<std::byte> bytes) {
-                      if (offset != position && !host::set_read_position(file, offset))
-                          return false;
-                      position = static_cast<std::uint64_t>(-1);
-                      if (!host::read_exactly(file, std::span(&bytes, 1))) return false;
-                      position = offset + bytes.size();
-                      return true;
-                  }};
+    Source source{size, read_at};
     return read_sheet_from(source, name, error);
 }
 
