@@ -558,7 +558,68 @@ class PngMemory(suite.ProgramTest):
         if memory is not None:
             self.assertLess(memory, self.limit)
 
+    def test_a_sheet_padded_to_100_mb_is_read_in_little_memory(self):
+        # The file is read a piece at a time, never held whole: chunks the
+        # reader passes over, before or after the image data, and bytes
+        # after the image's end cost no memory.
+        self.put("F.fnt", filled_font(ref.distinct_font(28)))
+        self.assertRun(self.run_program("sheet", "F.fnt", "-o", "s.png", "--scale", "2"), 0)
+        sheet = self.get("s.png")
+        header_end = 8 + 12 + 13  # the signature and the image header
+        end = len(sheet) - 12
+        self.assertEqual((sheet[12:16], sheet[end + 4:end + 8]), (b"IHDR", b"IEND"))
+        padding = png_chunk(b"paDd", bytes(100 << 20))
+        for place, padded in (
+                ("before the data", sheet[:header_end] + padding + sheet[header_end:]),
+                ("after the data", sheet[:end] + padding + sheet[end:]),
+                ("after the end", sheet + bytes(100 << 20))):
+            with self.subTest(place):
+                self.put("padded.png", padded)
+                result, memory = self.import_measured("padded.png", "back.fnt")
+                self.assertRun(result, 0)
+                self.assertEqual(self.get("back.fnt"), self.get("F.fnt"))
+                if memory is not None:
+                    self.assertLess(memory, self.limit)
+                os.remove(self.path("back.fnt"))
 
+@unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+class SheetReadFailure(suite.ProgramTest):
+    """A sheet is read from its open file while it is decoded: a read of it,
+    or a move in it, that fails at any point is told as the file's fault,
+    and nothing is written."""
+
+    def traced(self, *options):
+        """The import under strace; the sanitizers' leak check can't run under it."""
+        command = ["strace", "-o", "trace", "-e", "trace=readv,lseek", *options,
+                   OPTIONS.program, "import", "s.png", "-o", "F.hfn"]
+        done = subprocess.run(command, cwd=self.dir, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120,
+                              env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        with open(self.path("trace")) as trace:
+            calls = [line.split("(", 1)[0] for line in trace]
+        os.remove(self.path("trace"))
+        return suite.Result(done.returncode, done.stdout, done.stderr), calls
+
+    def test_a_failed_read_or_move_is_told_as_the_files(self):
+        self.put("F.fnt", filled_font(ref.distinct_font(28)))
+        self.assertRun(self.run_program("sheet", "F.fnt", "-o", "sheet.png"), 0)
+        sheet = self.get("sheet.png")
+        # A chunk that the check of the data moves past and the decoder reads.
+        header_end = 8 + 12 + 13
+        self.put("s.png", sheet[:header_end] + png_chunk(b"paDd", bytes(1 << 20)) +
+                 sheet[header_end:])
+        result, calls = self.traced()
+        self.assertRun(result, 0, out=result.out.decode())
+        reads, moves = calls.count("readv"), calls.count("lseek")
+        self.assertGreater(moves, 1)
+        os.remove(self.path("F.hfn"))
+        faults = [("readv", n) for n in sorted({1, 2, 3, reads // 2, reads})] + \
+                 [("lseek", n) for n in range(1, moves + 1)]
+        for call, ordinal in faults:
+            with self.subTest(f"{call} {ordinal}"):
+                result, _ = self.traced("-e", f"inject={call}:error=EIO:when={ordinal}")
+                self.assertRun(result, 1, err="jamofont: s.png: can't read it\n")
+                self.assertEqual(self.listing(), {"F.fnt", "sheet.png", "s.png"})
 @unittest.skipUnless(shutil.which("pcf2bdf") and os.path.exists(GULIM16),
                      "pcf2bdf or xfonts-baekmuk is not installed")
 class RealFonts(suite.ProgramTest):

@@ -108,6 +108,9 @@ bool file_length(FileHandle file, std::uint64_t& length);  // leaves the read po
 // Fills every piece in turn from the read position; false on any error or
 // on reaching the end of the file first.
 bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces);
+// Moves the read position to `offset` bytes from the file's start, so that
+// a file can be read again, or a part of it passed over, without holding it.
+bool set_read_position(FileHandle file, std::uint64_t offset);
 bool close_file(FileHandle file);
 bool identify_file(FileHandle file, FileIdentity& identity);
 // What standard output writes to, for the check that no result goes into

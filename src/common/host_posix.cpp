@@ -16,6 +16,7 @@
 #include <cstdio>  // rename
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "common/host.hpp"
 
@@ -372,6 +373,12 @@ bool file_length(FileHandle file, std::uint64_t& length)
 bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
 {
     return transfer_all(static_cast<int>(file), pieces, readv);
+}
+
+bool set_read_position(FileHandle file, std::uint64_t offset)
+{
+    return offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+           lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <string_view>
 
 #include "common/host.hpp"
@@ -594,6 +595,14 @@ bool read_exactly(FileHandle file, std::span<const std::span<std::byte>> pieces)
                         [](HANDLE handle, std::byte* bytes, DWORD count, DWORD* moved) {
                             return ReadFile(handle, bytes, count, moved, nullptr) != 0;
                         });
+}
+
+bool set_read_position(FileHandle file, std::uint64_t offset)
+{
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) return false;
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(handle_of(file), position, nullptr, FILE_BEGIN) != 0;
 }
 
 bool close_file(FileHandle file) { return CloseHandle(handle_of(file)) != 0; }

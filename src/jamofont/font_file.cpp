@@ -72,9 +72,8 @@ std::optional<Font> parse_font(std::span<const std::byte> bytes)
     return font;
 }
 
-std::optional<std::vector<std::byte>> read_file(const std::string& path,
-                                                const SizeCheck& refuse_size, std::string& error,
-                                                host::FileIdentity* identity)
+std::optional<OpenFile> open_file(const std::string& path, const SizeCheck& refuse_size,
+                                  std::string& error, host::FileIdentity* identity)
 {
     const std::string named = "jamofont: " + path + ": ";
     host::FileHandle file;
@@ -95,17 +94,26 @@ std::optional<std::vector<std::byte>> read_file(const std::string& path,
     std::uint64_t length = 0;
     const bool sized = host::file_length(file, length);
     const std::string refusal = sized ? refuse_size(length) : std::string();
-    std::vector<std::byte> bytes(sized && refusal.empty() ? length : 0);
-    const std::span<std::byte> contents(bytes);
-    const bool was_read =
-        sized && refusal.empty() && host::read_exactly(file, std::span(&contents, 1));
-    const bool closed = host::close_file(file);
-    if (!refusal.empty()) {
-        error = named + refusal;
+    if (!sized || !refusal.empty()) {
+        host::close_file(file);
+        error = named + (refusal.empty() ? "can't read it" : refusal);
         return std::nullopt;
     }
+    return OpenFile{file, length};
+}
+
+std::optional<std::vector<std::byte>> read_file(const std::string& path,
+                                                const SizeCheck& refuse_size, std::string& error,
+                                                host::FileIdentity* identity)
+{
+    const std::optional<OpenFile> file = open_file(path, refuse_size, error, identity);
+    if (!file) return std::nullopt;
+    std::vector<std::byte> bytes(file->length);
+    const std::span<std::byte> contents(bytes);
+    const bool was_read = host::read_exactly(file->handle, std::span(&contents, 1));
+    const bool closed = host::close_file(file->handle);
     if (!was_read || !closed) {
-        error = named + "can't read it";
+        error = "jamofont: " + path + ": can't read it";
         return std::nullopt;
     }
     return bytes;

@@ -31,6 +31,19 @@ std::optional<Font> parse_font(std::span<const std::byte> bytes);
 // Why a file of `length` bytes is not read, or empty to read it.
 using SizeCheck = std::function<std::string(std::uint64_t length)>;
 
+// A file opened for reading whose size has passed its check, read from its
+// start; the caller reads it and closes it.
+struct OpenFile {
+    host::FileHandle handle;
+    std::uint64_t length;
+};
+
+// Opens the file at `path` and checks its size with `refuse_size`, before
+// anything is read.  On failure the file is closed again, and `error` is
+// as read_file gives it.
+std::optional<OpenFile> open_file(const std::string& path, const SizeCheck& refuse_size,
+                                  std::string& error, host::FileIdentity* identity = nullptr);
+
 // Reads the whole file at `path`, once its size has passed `refuse_size`.
 // On failure, `error` is one line that names the file and, where the user
 // can act on it, why.  `identity`, where given, receives the identity of

@@ -1,5 +1,7 @@
 #include "jamofont/font_import.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -18,10 +20,16 @@ namespace {
 // plane 0 is under 20 MB), and small enough to hold in memory.
 constexpr std::uint64_t max_source_size = 256 * 1024 * 1024;
 
-std::optional<std::vector<std::byte>> read_source(const std::string& path, std::string& error,
-                                                  host::FileIdentity& identity)
+// Only the first bytes are read before the kind of source is chosen: a
+// sheet is then read from the open file a piece at a time, so that memory
+// stays small whatever the file's size; a font or the text form is read
+// whole.
+constexpr std::size_t signature_size = 8;
+
+std::optional<font_file::OpenFile> open_source(const std::string& path, std::string& error,
+                                               host::FileIdentity& identity)
 {
-    return font_file::read_file(
+    return font_file::open_file(
         path,
         [](std::uint64_t length) {
             if (length == 0) return std::string("it is empty");
@@ -55,32 +63,61 @@ std::string percent(std::size_t part, std::size_t whole)
 std::optional<Import> import_font(const std::string& path, std::string& error,
                                   host::FileIdentity& identity)
 {
-    std::optional<std::vector<std::byte>> bytes = read_source(path, error, identity);
-    if (!bytes) return std::nullopt;
-    const std::string_view text = as_text(*bytes);
+    const std::optional<font_file::OpenFile> file = open_source(path, error, identity);
+    if (!file) return std::nullopt;
+    std::array<std::byte, signature_size> signature{};
+    const std::span<std::byte> start(signature.data(),
+                                     std::min<std::size_t>(file->length, signature.size()));
+    bool was_read = host::read_exactly(file->handle, std::span(&start, 1));
+    const bool is_sheet = was_read && sheet_picture::looks_like_png(start);
+    std::string reason;
+    std::optional<font_file::Font> sheet;
+    std::vector<std::byte> bytes;
+    if (is_sheet) {
+        // Read on from where the last piece ended, moving only to pass over
+        // what the reader skips or to go back to the start.
+        std::uint64_t position = start.size();
+        const sheet_picture::ReadAt from_file = [&](std::uint64_t offset,
+                                                    std::span<std::byte> piece) {
+            if (offset != position && !host::set_read_position(file->handle, offset))
+                return false;
+            position = static_cast<std::uint64_t>(-1);  // unknown until the read ends
+            if (!host::read_exactly(file->handle, std::span(&piece, 1))) return false;
+            position = offset + piece.size();
+            return true;
+        };
+        sheet = sheet_picture::read_sheet(file->length, from_file, path, reason);
+    } else if (was_read) {
+        bytes.assign(start.begin(), start.end());
+        bytes.resize(static_cast<std::size_t>(file->length));
+        const std::span<std::byte> rest = std::span(bytes).subspan(start.size());
+        was_read = rest.empty() || host::read_exactly(file->handle, std::span(&rest, 1));
+    }
+    const bool closed = host::close_file(file->handle);
+    if (!was_read || !closed) {
+        error = "jamofont: " + path + ": can't read it";
+        return std::nullopt;
+    }
+    const std::string_view text = as_text(bytes);
 
     Import imported{};
-    std::string reason;
     // Marks that no font file holds, named as what they are, not as a bad
     // .hex line; the text form may begin with UTF-8's, and is read so.
     constexpr std::string_view utf8_mark = "\xEF\xBB\xBF", utf16_marks[] = {"\xFF\xFE", "\xFE\xFF"};
-    if (text.starts_with(utf16_marks[0]) || text.starts_with(utf16_marks[1])) {
+    if (is_sheet) {
+        imported.kind = SourceKind::sheet;
+        if (sheet) imported.font = *sheet;
+    } else if (text.starts_with(utf16_marks[0]) || text.starts_with(utf16_marks[1])) {
         error = "jamofont: " + path + ": it is UTF-16 text (it begins with a byte-order mark); "
                 "a BDF or .hex font, or the text form, is ASCII or UTF-8";
         return std::nullopt;
-    }
-    if (text.starts_with(utf8_mark) && !text_form::looks_like_text_form(text)) {
+    } else if (text.starts_with(utf8_mark) && !text_form::looks_like_text_form(text)) {
         error = "jamofont: " + path + ": it begins with a byte-order mark (EF BB BF), which " +
                 (bdf_source::looks_like_bdf(text.substr(utf8_mark.size()))
                      ? "a BDF font never has"
                      : "a BDF or .hex font never has") +
                 "; save it without one";
         return std::nullopt;
-    }
-    if (sheet_picture::looks_like_png(*bytes)) {
-        imported.kind = SourceKind::sheet;
-        std::optional<font_file::Font> font = sheet_picture::read_sheet(*bytes, path, reason);
-        if (font) imported.font = *font;
     } else if (text_form::looks_like_text_form(text) || text_form::holds_text_form_blocks(text)) {
         // A damaged first line is told as the text form's.
         imported.kind = SourceKind::text_form;

@@ -139,38 +139,79 @@ std::uint64_t inflated_size(const Header& header)
     return size;
 }
 
+// The PNG's bytes, read a piece at a time, so that only the pieces asked
+// for are ever held.
+struct Source {
+    std::uint64_t size;
+    const ReadAt& read_at;
+    bool failed = false;  // a read failed: the file, not the image, is at fault
+
+    bool read(std::uint64_t offset, std::span<std::byte> bytes)
+    {
+        if (!failed && !bytes.empty() && !read_at(offset, bytes)) failed = true;
+        return !failed;
+    }
+};
+
+// libspng's reader over a source, from its start on.
+struct Stream {
+    Source& source;
+    std::uint64_t at = 0;
+};
+
+int read_stream(spng_ctx*, void* user, void* destination, std::size_t length)
+{
+    Stream& stream = *static_cast<Stream*>(user);
+    if (length > stream.source.size - stream.at) return SPNG_IO_EOF;
+    if (!stream.source.read(stream.at, std::span(static_cast<std::byte*>(destination), length)))
+        return SPNG_IO_ERROR;
+    stream.at += length;
+    return 0;
+}
+
 // Whether the image data, the IDAT chunks' zlib stream, inflates to more
 // than the image holds.  The decoder stops at the image's last row and
 // never looks further, so a stream that goes on would pass unseen: here it
-// is inflated through a small buffer until it ends or outgrows the image,
-// so the time and memory stay those of the image.  A stream that is
-// damaged otherwise is left for the decoder to tell.
-bool inflates_past(std::span<const std::byte> png, std::uint64_t image_size)
+// is read and inflated through small buffers until it ends or outgrows the
+// image, so the time and memory stay those of the image.  A stream that is
+// damaged otherwise is left for the decoder to tell; one that can't be read
+// is marked so on the source.
+bool inflates_past(Source& png, std::uint64_t image_size)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
-    std::array<unsigned char, 1 << 16> scratch;
+    std::vector<unsigned char> input(1 << 16), scratch(1 << 16);
     std::uint64_t inflated = 0;
     bool past = false, in_data = false, ended = false;
-    std::size_t at = 8;
+    std::uint64_t at = 8;
+    std::array<std::byte, 8> chunk_header;
     const auto big_endian = [&](std::size_t from) {
         std::uint32_t value = 0;
         for (std::size_t i = 0; i < 4; ++i)
-            value = value << 8 | std::to_integer<std::uint32_t>(png[from + i]);
+            value = value << 8 | std::to_integer<std::uint32_t>(chunk_header[from + i]);
         return value;
     };
-    while (!past && !ended && png.size() - at >= 12) {
-        const std::uint32_t length = big_endian(at);
-        const bool is_data = std::memcmp(png.data() + at + 4, "IDAT", 4) == 0;
-        if (length > png.size() - at - 12) break;
+    while (!past && !ended && png.size - at >= 12 && png.read(at, chunk_header)) {
+        const std::uint32_t length = big_endian(0);
+        const bool is_data = std::memcmp(chunk_header.data() + 4, "IDAT", 4) == 0;
+        if (length > png.size - at - 12) break;
         if (!is_data && in_data) break;  // the data chunks are consecutive
         in_data = is_data;
-        if (is_data && length > 0) {
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(png.data() + at + 8));
-            stream.avail_in = length;
+        std::uint64_t data_at = at + 8;
+        const std::uint64_t data_end = data_at + length;
+        while (is_data && data_at < data_end && !past && !ended) {
+            const std::size_t piece =
+                static_cast<std::size_t>(std::min<std::uint64_t>(input.size(), data_end - data_at));
+            if (!png.read(data_at, std::span(reinterpret_cast<std::byte*>(input.data()), piece))) {
+                ended = true;
+                break;
+            }
+            data_at += piece;
+            stream.next_in = input.data();
+            stream.avail_in = static_cast<uInt>(piece);
             while (stream.avail_in > 0 && !past) {
                 stream.next_out = scratch.data();
-                stream.avail_out = scratch.size();
+                stream.avail_out = static_cast<uInt>(scratch.size());
                 const int result = inflate(&stream, Z_NO_FLUSH);
                 inflated += scratch.size() - stream.avail_out;
                 past = inflated > image_size;
@@ -184,7 +225,7 @@ bool inflates_past(std::span<const std::byte> png, std::uint64_t image_size)
                 }
             }
         }
-        at += std::size_t{12} + length;
+        at += std::uint64_t{12} + length;
     }
     inflateEnd(&stream);
     return past;
@@ -202,25 +243,32 @@ bool looks_like_png(std::span<const std::byte> start)
            std::memcmp(start.data(), png_signature.data(), png_signature.size()) == 0;
 }
 
-std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::string_view name,
-                                          std::string& error)
+namespace {
+
+std::optional<font_file::Font> read_sheet_from(Source& png, std::string_view name,
+                                               std::string& error)
 {
     const std::string named = std::string(name) + ": ";
     const auto fail = [&](const std::string& why) {
         error = named + why;
         return std::nullopt;
     };
-    if (!looks_like_png(png)) return fail("not a PNG image");
+    const auto unreadable = [&] { return fail("can't read it"); };
 
     // The size is known before anything is decoded, and only a sheet's is:
     // read from the image header, which must come first.
-    const auto byte = [&](std::size_t at) { return std::to_integer<std::uint32_t>(png[at]); };
+    std::array<std::byte, 8 + 8 + 13 + 4> start{};
+    const std::span<std::byte> start_read(
+        start.data(), static_cast<std::size_t>(std::min<std::uint64_t>(start.size(), png.size)));
+    if (!png.read(0, start_read)) return unreadable();
+    if (!looks_like_png(start_read)) return fail("not a PNG image");
+    const auto byte = [&](std::size_t at) { return std::to_integer<std::uint32_t>(start[at]); };
     const auto big_endian = [&](std::size_t at) {
         return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
     };
     constexpr std::array<std::uint32_t, 4> header_type{'I', 'H', 'D', 'R'};
-    if (png.size() < 8 + 8 + 13 + 4 || big_endian(8) != 13 ||
-        !std::equal(header_type.begin(), header_type.end(), png.begin() + 12,
+    if (start_read.size() < start.size() || big_endian(8) != 13 ||
+        !std::equal(header_type.begin(), header_type.end(), start.begin() + 12,
                     [](std::uint32_t c, std::byte b) { return std::to_integer<std::uint32_t>(b) == c; }))
         return fail("a damaged PNG image (no image header)");
     const std::size_t width = big_endian(16), height = big_endian(20);
@@ -251,6 +299,7 @@ std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::s
     const std::unique_ptr<spng_ctx, FreeContext> context(spng_ctx_new(0));
     if (!context) throw std::bad_alloc();
     const auto damaged = [&](int code) {
+        if (png.failed) return unreadable();
         std::string reason = spng_strerror(code);
         for (char& c : reason)
             if (c < ' ' || c > '~') c = '?';
@@ -259,7 +308,8 @@ std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::s
     int code = spng_set_image_limits(context.get(), static_cast<std::uint32_t>(width),
                                      static_cast<std::uint32_t>(height));
     if (code == 0) code = spng_set_chunk_limits(context.get(), chunk_limit, cache_limit);
-    if (code == 0) code = spng_set_png_buffer(context.get(), png.data(), png.size());
+    Stream stream{png};
+    if (code == 0) code = spng_set_png_stream(context.get(), read_stream, &stream);
     spng_ihdr decoded{};
     if (code == 0) code = spng_get_ihdr(context.get(), &decoded);
     if (code != 0) return damaged(code);
@@ -268,7 +318,9 @@ std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::s
     const Header header{decoded.width, decoded.height, decoded.bit_depth, decoded.color_type,
                         decoded.interlace_method != 0};
     const std::uint64_t image_size = inflated_size(header);
-    if (inflates_past(png, image_size))
+    const bool past = inflates_past(png, image_size);
+    if (png.failed) return unreadable();
+    if (past)
         return fail("a damaged PNG image: its data inflates to more than the " +
                     std::to_string(image_size) + " bytes of a " + size_text(width, height) +
                     " image");
@@ -342,6 +394,25 @@ std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::s
                     (*cell)[y * 2 + x / 8] |= std::byte(0x80 >> (x % 8));
     }
     return font;
+}
+
+}  // namespace
+
+std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::string_view name,
+                                          std::string& error)
+{
+    const ReadAt from_memory = [&](std::uint64_t offset, std::span<std::byte> bytes) {
+        std::memcpy(bytes.data(), png.data() + offset, bytes.size());
+        return true;
+    };
+    return read_sheet(png.size(), from_memory, name, error);
+}
+
+std::optional<font_file::Font> read_sheet(std::uint64_t size, const ReadAt& read_at,
+                                          std::string_view name, std::string& error)
+{
+    Source source{size, read_at};
+    return read_sheet_from(source, name, error);
 }
 
 }  // namespace sheet_picture

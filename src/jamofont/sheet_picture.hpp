@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,5 +37,15 @@ bool looks_like_png(std::span<const std::byte> start);
 // inflates to; data that inflates past the image is refused.
 std::optional<font_file::Font> read_sheet(std::span<const std::byte> png, std::string_view name,
                                           std::string& error);
+
+// Fills `bytes` from `offset` of a PNG, where they lie within its size;
+// false when they can't be read.
+using ReadAt = std::function<bool(std::uint64_t offset, std::span<std::byte> bytes)>;
+
+// The same, for a PNG of `size` bytes read a piece at a time through
+// `read_at` (from a file, say), so that memory stays small whatever its
+// size; "NAME: can't read it" when a read fails.
+std::optional<font_file::Font> read_sheet(std::uint64_t size, const ReadAt& read_at,
+                                          std::string_view name, std::string& error);
 
 }  // namespace sheet_picture
