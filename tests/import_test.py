@@ -38,6 +38,18 @@ def syllable_lines(hex_text):
             if 0xAC00 <= int(line.split(":")[0], 16) <= 0xD7A3]
 
 
+def put_sample_with_a_syllable_no_cell_gives(test, name):
+    """NAME: the sample's .hex with U+AC00 all ink, which no cell can give
+    it alone, so that an import of it has a syllable to draw in --diff.  The
+    sample, since the fit takes it apart quickly even under the sanitizers."""
+    shutil.copy(suite.SAMPLE, test.path("F.hfn"))
+    test.assertRun(test.run_program("export", "F.hfn", "-o", name), 0)
+    lines = test.get(name).decode("ascii").split("\n")
+    at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
+    lines[at] = "AC00:" + "F" * 64
+    test.put(name, "\n".join(lines).encode("ascii"))
+
+
 class Import(suite.ProgramTest):
     hosts = ("posix", "win32")
 
@@ -256,13 +268,7 @@ class Import(suite.ProgramTest):
         if "pillow" in OPTIONS.without:
             self.skipTest("Pillow is not installed")
         from PIL import Image
-        self.put("F.hfn", ref.distinct_font(25))
-        self.assertRun(self.run_program("export", "F.hfn", "-o", "f.hex"), 0)
-        # One syllable gains a stroke that no cell can give it alone.
-        text = self.get("f.hex").decode("ascii").split("\n")
-        at = next(i for i, line in enumerate(text) if line.startswith("AC00:"))
-        text[at] = "AC00:" + "F" * 64
-        self.put("edited.hex", "\n".join(text).encode("ascii"))
+        put_sample_with_a_syllable_no_cell_gives(self, "edited.hex")
         match = self.report(self.run_program("import", "edited.hex", "-o", "out.hfn",
                                              "--diff", "d.png"))
         self.assertLess(int(match["exact"]), 11172)
@@ -279,14 +285,7 @@ class DiffAndFont(suite.ProgramTest):
 
     def setUp(self):
         super().setUp()
-        # The sample, which the fit takes apart quickly even under the sanitizers.
-        shutil.copy(suite.SAMPLE, self.path("F.hfn"))
-        self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
-        # One syllable that no cell gives, so that there is a picture to draw.
-        lines = self.get("src.hex").decode("ascii").split("\n")
-        at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
-        lines[at] = "AC00:" + "F" * 64
-        self.put("src.hex", "\n".join(lines).encode("ascii"))
+        put_sample_with_a_syllable_no_cell_gives(self, "src.hex")
         self.put("src", self.get("src.hex"))
         self.old = b"an old font, to be kept whole"
         self.put("G.hfn", self.old)
@@ -395,12 +394,7 @@ class DiffFaults(suite.ProgramTest):
     calls = ["openat", "write", "writev", "fsync", "rename", "close"]
 
     def test_every_fault_of_a_diff_run_keeps_the_old_font_or_makes_the_new(self):
-        shutil.copy(suite.SAMPLE, self.path("F.hfn"))
-        self.assertRun(self.run_program("export", "F.hfn", "-o", "src.hex"), 0)
-        lines = self.get("src.hex").decode("ascii").split("\n")
-        at = next(i for i, line in enumerate(lines) if line.startswith("AC00:"))
-        lines[at] = "AC00:" + "F" * 64
-        self.put("src.hex", "\n".join(lines).encode("ascii"))
+        put_sample_with_a_syllable_no_cell_gives(self, "src.hex")
         command = [OPTIONS.program, "import", "src.hex", "-o", "G.hfn", "--diff", "d.png"]
         self.assertEqual(self.run_program(*command[1:]).status, 0)
         new, picture = self.get("G.hfn"), self.get("d.png")
