@@ -18,7 +18,7 @@ import sys
 import unittest
 
 from program_test import (DirectoryTest, Result, interrupted_at_every_write, program_arguments,
-                          take_program_options, without_strace_lines)
+                          take_program_options)
 from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, NOT_UNICODE, USAGE, WILDCARDS,
                       WRONG_SIZE, announce, fatal, filled_font, not_on_disk, too_long)
 
@@ -875,26 +875,8 @@ class Win32Interrupts(ProgramTest):
         subprocess.run([os.path.join(os.path.dirname(wine), "wineserver"), "-p10"])
         font = compact_font(26)
 
-        def prepare(directory):
-            with open(os.path.join(directory, "FONT.hfn"), "wb") as f:
-                f.write(font)
-            with open(os.path.join(directory, "FONT.fnt"), "wb") as f:
-                f.write(b"old")
-
-        def judge(result, directory):
-            with open(os.path.join(directory, "FONT.fnt"), "rb") as f:
-                target = f.read()
-            outcome = (result.status, without_strace_lines(result.err),
-                       sorted(os.listdir(directory)), target[:16])
-            if outcome[:3] == (0xC000013A & 0xFF, b"", ["FONT.fnt", "FONT.hfn"]) and \
-                    target in (b"old", filled_font(font)):
-                return None
-            if outcome[:3] == (0, b"", ["FONT.fnt", "FONT.hfn"]) and target == filled_font(font):
-                return None
-            return repr(outcome)
-
         runs, faults = interrupted_at_every_write(self, OPTIONS.runner + [OPTIONS.program, "FONT"],
-                                                  prepare, judge)
+                                                  "FONT.hfn", font, "FONT.fnt", filled_font(font))
         self.assertEqual(faults, [], f"{len(faults)} of {runs} runs")
 
 

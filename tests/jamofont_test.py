@@ -1677,31 +1677,9 @@ class Win32Interrupts(ProgramTest):
         # by main left the earlier ones to Wine's, which ends a run with
         # status 0 and no file.
         compact = ref.distinct_font(50)
-        filled = filled_font(compact)
-
-        def prepare(directory):
-            with open(os.path.join(directory, "F.hfn"), "wb") as f:
-                f.write(compact)
-            with open(os.path.join(directory, "OUT.fnt"), "wb") as f:
-                f.write(b"old")
-
-        def judge(result, directory):
-            with open(os.path.join(directory, "OUT.fnt"), "rb") as f:
-                out = f.read()
-            outcome = (result.status, without_strace_lines(result.err),
-                       sorted(os.listdir(directory)), out[:16])
-            # Interrupted, with the old file whole or (as the run ends) the
-            # new one; or not interrupted at all, with the new one.
-            if outcome[:3] == (0xC000013A & 0xFF, b"", ["F.hfn", "OUT.fnt"]) and \
-                    out in (b"old", filled):
-                return None
-            if outcome[:3] == (0, b"", ["F.hfn", "OUT.fnt"]) and out == filled:
-                return None
-            return repr(outcome)
-
         runs, faults = interrupted_at_every_write(
             self, OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o", "OUT.fnt"],
-            prepare, judge)
+            "F.hfn", compact, "OUT.fnt", filled_font(compact))
         self.assertEqual(faults, [], f"{len(faults)} of {runs} runs")
 
     def test_closing_the_console_logging_off_and_shutting_down_remove_the_temporary_file(self):

@@ -123,13 +123,35 @@ def without_strace_lines(err):
                     if not line.startswith(b"strace: "))
 
 
-def interrupted_at_every_write(test, command, prepare, judge, timeout=60):
+def interrupted_at_every_write(test, command, source_name, source, target_name, new,
+                               timeout=60):
     """Runs `command` (a Windows program under Wine) once for each write
     call a whole run makes, with strace giving the program's main thread a
-    SIGINT at that call, in a directory of its own that `prepare(directory)`
-    fills.  `judge(result, directory)` gives what is wrong with a run, or
-    None.  A run that has not ended within `timeout` seconds has hung.
-    Gives the number of runs and every fault found."""
+    SIGINT at that call, in a directory of its own that holds SOURCE_NAME
+    and an old TARGET_NAME.  A run is whole when it ends interrupted
+    (STATUS_CONTROL_C_EXIT) with the old target or (as the run ends) the
+    complete new one, or not interrupted with the new one; with nothing on
+    standard error and no other file either way.  A run that has not ended
+    within `timeout` seconds has hung.  Gives the number of runs and every
+    fault found."""
+    def prepare(directory):
+        with open(os.path.join(directory, source_name), "wb") as f:
+            f.write(source)
+        with open(os.path.join(directory, target_name), "wb") as f:
+            f.write(b"old")
+
+    def judge(result, directory):
+        with open(os.path.join(directory, target_name), "rb") as f:
+            target = f.read()
+        files = sorted([source_name, target_name])
+        outcome = (result.status, without_strace_lines(result.err),
+                   sorted(os.listdir(directory)), target[:16])
+        if outcome[:3] == (0xC000013A & 0xFF, b"", files) and target in (b"old", new):
+            return None
+        if outcome[:3] == (0, b"", files) and target == new:
+            return None
+        return repr(outcome)
+
     counting = os.path.join(test.dir, "count")
     os.makedirs(counting)
     prepare(counting)
@@ -159,6 +181,6 @@ def interrupted_at_every_write(test, command, prepare, judge, timeout=60):
         return fault and f"write {call}: {fault}"
 
     # A few at a time: each run is mostly Wine waiting on its server.
-    with concurrent.futures.ThreadPoolExecutor(max(2, min(4, os.cpu_count() or 2))) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max(2, min(4, len(os.sched_getaffinity(0))))) as pool:
         faults = [fault for fault in pool.map(one, range(1, writes + 1)) if fault]
     return writes, faults
