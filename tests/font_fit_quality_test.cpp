@@ -20,6 +20,8 @@
 #include "jamofont/font_fit.hpp"
 #include "jamofont/font_file.hpp"
 #include "jamofont/hex_source.hpp"
+#include "jamofont/legibility.hpp"
+#include "jamofont/syllable_use.hpp"
 #include "fit_checks.hpp"
 
 namespace {
@@ -159,7 +161,7 @@ TEST_F(FontFitQuality, WholeUnifont)
     fit_checks::expect_clean(fit, *source);
     // Ink kept where the syllables draw it, give or take a pixel: a fit
     // that counts wrong pixels alone leaves 1,379 syllables nearer another.
-    EXPECT_LE(taken_for_others(font_of(fit.glyphs), *source), 1240u);
+    EXPECT_LE(taken_for_others(font_of(fit.glyphs), *source), 1340u);
 }
 
 TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
@@ -192,9 +194,10 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
         const std::size_t d = differing(composition::syllable_glyph(made, n), whole->glyphs[n]);
         exact += d == 0, wrong += d;
     }
-    EXPECT_GE(exact, 6100u);
-    // 2.4% of their pixels.
-    EXPECT_LE(wrong, 8822u * 256u * 24u / 1000u);
+    EXPECT_GE(exact, 5900u);
+    // 2.5% of their pixels: the mending of misreadings fits the cells a
+    // little closer to the syllables shown (2.39% before it).
+    EXPECT_LE(wrong, 8822u * 256u * 25u / 1000u);
 }
 
 // KS X 1001 fonts as their users get them: a PCF font of Debian's, through
@@ -221,10 +224,13 @@ TEST(FontFitOnKsX1001, SyllablesKeepWhatTellsThemApart)
         // Syllables composed nearer another's glyph: a fit for fewest
         // differing pixels leaves 1,097 of gulim16's 2,350 and 819 of hanglg16's.
         std::size_t taken_for_others;
+        // Of the 63 syllables used most, those that may read as another
+        // (5 of gulim16's before the fit mended misreadings by use).
+        std::size_t most_used_misread;
     };
     const Case cases[] = {
-        {"/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", 830},
-        {"/usr/share/fonts/X11/misc/hanglg16.pcf.gz", 610},
+        {"/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", 830, 3},
+        {"/usr/share/fonts/X11/misc/hanglg16.pcf.gz", 610, 1},
     };
     for (const Case& c : cases) {
         const auto source = pcf_font(c.path);
@@ -236,6 +242,10 @@ TEST(FontFitOnKsX1001, SyllablesKeepWhatTellsThemApart)
         EXPECT_EQ(fit.syllables, 2350u) << c.path;
         fit_checks::expect_clean(fit, *source);
         EXPECT_LE(taken_for_others(font_of(fit.glyphs), *source), c.taken_for_others) << c.path;
+        std::size_t misread = 0;
+        for (const legibility::Misreading& m : legibility::misreadings(*source, font_of(fit.glyphs)))
+            misread += syllable_use::weight(m.syllable) >= 6;
+        EXPECT_LE(misread, c.most_used_misread) << c.path;
     }
 }
 

@@ -53,7 +53,14 @@
 //      majority, what they share or the same jamo of the nearest set; the
 //      search runs again, and what may not stay goes unless it is all a
 //      cell has.
-//   6. Cells that no syllable shows are drawn as the same jamo in the set
+//   6. Mending: a syllable nearer another's source glyph than its own (the
+//      measure of legibility.hpp) has a cell it uses given a part of what
+//      it lacks, or ink its glyph lacks taken away, when that leaves fewer
+//      of the cell's syllables reading as others, each worth
+//      `reading_worth` wrong pixels, at a smaller cost.
+//   In 3, 5 and 6 a syllable counts by its use in Korean text
+//   (syllable_use.hpp), so the pixels go where a reader meets them.
+//   7. Cells that no syllable shows are drawn as the same jamo in the set
 //      nearest their own, judged on the jamo of about the same width that
 //      both sets show: a set may place wide jamo (compound finals) otherwise
 //      than narrow ones.
@@ -61,6 +68,8 @@
 // Everything is integers and fixed orders: the same source gives the same
 // bytes on every host.  A bitmap is 256 bits in four words.
 #include "jamofont/font_fit.hpp"
+#include "jamofont/legibility.hpp"
+#include "jamofont/syllable_use.hpp"
 
 #include <algorithm>
 #include <array>
@@ -277,6 +286,8 @@ constexpr std::size_t sparse_context = 3;
 // What a pixel far from the source's ink costs more than a wrong one, and
 // what a syllable drawn exactly is worth in wrong pixels.
 constexpr long far_weight = 3, exact_worth = 8;
+// What a syllable that no longer reads as another is worth in wrong pixels.
+constexpr long reading_worth = 16;
 constexpr std::size_t kiyeok = font_layout::initial_kiyeok, khieukh = font_layout::initial_khieukh;
 
 struct Group {
@@ -325,6 +336,7 @@ public:
             shown_.push_back(n);
             info_[n] = syllable_of(n);
             want_[n] = bits_of(source.glyphs[n]);
+            weight_[n] = long(syllable_use::weight(n));
             grown_want_[n] = grow(want_[n]);
             for (std::size_t k = 0; k < info_[n].cell_count; ++k)
                 users_[info_[n].cells[k]].push_back(n);
@@ -369,6 +381,7 @@ public:
     void refine();
     void tidy();
     void search();
+    void mend_misreadings();
     void drop_specks(bool keep_every_jamo);
     void keep_every_jamo();
     std::array<Bits, cell_count> largest_font() const;
@@ -387,6 +400,7 @@ private:
     std::vector<std::size_t> shown_;
     std::array<Syllable, syllable_count> info_{};
     std::array<Bits, syllable_count> want_{}, grown_want_{}, initial_part_{};
+    std::array<long, syllable_count> weight_{};
     std::array<Bits, cell_count> loose_ink_{};
     // Cells with a syllable in a context under few initials.
     std::array<bool, cell_count> sparse_{};
@@ -499,8 +513,8 @@ void Fitter::refine()
                 Score score{0, 0, -x.count()};
                 for (std::size_t i = 0; i < want.size(); ++i) {
                     const long wrong = cost(users[i], got[i] | x);
-                    score.exact += wrong == 0;
-                    score.wrong -= wrong;
+                    score.exact += wrong == 0 ? std::size_t(weight_[users[i]]) : 0;
+                    score.wrong -= wrong * weight_[users[i]];
                 }
                 return score;
             };
@@ -546,8 +560,8 @@ void Fitter::tidy()
 // cells leave undrawn.
 void Fitter::search()
 {
-    std::array<int, 256> gain_pixels;
-    std::array<int, 256> drawn_by_others, free_fault;
+    std::array<long, 256> gain_pixels;
+    std::array<long, 256> drawn_by_others, free_fault;
     std::array<long, 256> far_lacking, near_ink, drawn_exact, one_fault;
     std::vector<Bits> got, pieces;
     std::vector<long> before;
@@ -557,7 +571,8 @@ void Fitter::search()
         for (std::size_t u = 0; u < got.size(); ++u) {
             if (!(change & ~got[u]).any()) continue;
             const long after = cost(users_[c][u], got[u] | next);
-            gain += before[u] - after + exact_worth * ((after == 0) - (before[u] == 0));
+            gain += weight_[users_[c][u]] *
+                    (before[u] - after + exact_worth * ((after == 0) - (before[u] == 0)));
         }
         return gain;
     };
@@ -580,7 +595,7 @@ void Fitter::search()
                 // with it drawn by others, and those for which it is the one
                 // fault.
                 far_lacking.fill(0), near_ink.fill(0), drawn_exact.fill(0), one_fault.fill(0);
-                int exact_users = 0;
+                long exact_users = 0, users = 0;
                 Bits reach = grow(cell_[c]);
                 for (const std::size_t n : users_[c]) {
                     got.push_back(drawn_without(n, c));
@@ -588,18 +603,19 @@ void Fitter::search()
                     before.push_back(cost(n, drawn_now));
                     const Bits err = drawn_now ^ want_[n];
                     const bool exact = before.back() == 0;
-                    exact_users += exact;
+                    const long w = weight_[n];
+                    users += w;
+                    exact_users += exact ? w : 0;
                     got.back().for_each([&](int i) {
-                        ++drawn_by_others[i];
-                        if (exact) ++drawn_exact[i];
+                        drawn_by_others[i] += w;
+                        if (exact) drawn_exact[i] += w;
                     });
-                    (err & ~got.back()).for_each([&](int i) { ++free_fault[i]; });
-                    if (err.count() == 1) (err & ~got.back()).for_each([&](int i) { ++one_fault[i]; });
-                    (want_[n] & ~grow(drawn_now)).for_each([&](int i) { ++far_lacking[i]; });
-                    (got.back() | grown_want_[n]).for_each([&](int i) { ++near_ink[i]; });
+                    (err & ~got.back()).for_each([&](int i) { free_fault[i] += w; });
+                    if (err.count() == 1) (err & ~got.back()).for_each([&](int i) { one_fault[i] += w; });
+                    (want_[n] & ~grow(drawn_now)).for_each([&](int i) { far_lacking[i] += w; });
+                    (got.back() | grown_want_[n]).for_each([&](int i) { near_ink[i] += w; });
                     reach |= want_[n] & ~got.back();
                 }
-                const int users = int(users_[c].size());
                 for (int i = 0; i < 256; ++i)
                     gain_pixels[i] = 2 * free_fault[i] - (users - drawn_by_others[i]);
                 long best_gain = 0;
@@ -675,6 +691,147 @@ void Fitter::search()
                         if (info_[n].cells[k] != c) stale[info_[n].cells[k]] = true;
             }
         }
+    }
+}
+
+// The reader's distance of legibility.hpp, on bitmaps: ink of one with no
+// ink of the other within a pixel costs near_cost, or far_cost where none
+// is within two; both ways.
+struct Shape {
+    Bits ink, one, two;
+};
+Shape shape_of(const Bits& x)
+{
+    const Bits one = grow(x);
+    return {x, one, grow(one)};
+}
+inline long one_way(const Shape& a, const Shape& b)
+{
+    const Bits astray = a.ink & ~b.one;
+    return long(legibility::near_cost) * (astray & b.two).count() +
+           long(legibility::far_cost) * (astray & ~b.two).count();
+}
+long distance(const Shape& a, const Shape& b) { return one_way(a, b) + one_way(b, a); }
+
+// Syllables that may read as another, mended: where a composed syllable is
+// nearer another's source glyph (one that differs from it in one jamo) than
+// its own, a cell it uses is given what it lacks of its own glyph, or loses
+// ink its glyph lacks, when that leaves fewer of the cell's syllables (by
+// use) reading as others at a cost in pixels below their worth.
+void Fitter::mend_misreadings()
+{
+    std::vector<Shape> shapes(syllable_count);
+    for (const std::size_t n : shown_) shapes[n] = shape_of(want_[n]);
+    // The syllables the source shows that differ from each in one jamo.
+    std::vector<char> is_shown(syllable_count);
+    for (const std::size_t n : shown_) is_shown[n] = 1;
+    constexpr std::size_t per_vowel = final_cells + 1, per_initial = vowel_cells * per_vowel;
+    std::vector<std::vector<std::size_t>> neighbours(syllable_count);
+    for (const std::size_t n : shown_) {
+        const Syllable& s = info_[n];
+        const auto add = [&](std::size_t i, std::size_t v, std::size_t f) {
+            const std::size_t m = i * per_initial + v * per_vowel + f;
+            if (m != n && is_shown[m]) neighbours[n].push_back(m);
+        };
+        for (std::size_t i = 0; i < initial_cells; ++i) add(i, s.vowel, s.final_consonant);
+        for (std::size_t v = 0; v < vowel_cells; ++v) add(s.initial, v, s.final_consonant);
+        for (std::size_t f = 0; f < per_vowel; ++f) add(s.initial, s.vowel, f);
+    }
+    // Whether a syllable drawn as `got` is nearer a neighbour's source glyph
+    // than its own.
+    const auto misread = [&](std::size_t n, const Bits& got) {
+        if (got == want_[n]) return false;
+        const Shape shape = shape_of(got);
+        const long own = distance(shape, shapes[n]);
+        for (const std::size_t m : neighbours[n]) {
+            const long there = one_way(shape, shapes[m]);
+            if (there < own && there + one_way(shapes[m], shape) < own) return true;
+        }
+        return false;
+    };
+    // Each syllable's state, kept until one of its cells changes.
+    std::vector<char> read_wrong(syllable_count), known(syllable_count);
+    const auto misread_now = [&](std::size_t n) {
+        if (!known[n]) read_wrong[n] = misread(n, drawn(n)), known[n] = 1;
+        return read_wrong[n] != 0;
+    };
+    std::vector<Bits> changes, others;
+    std::vector<long> cost_now, could_gain;
+    // A cell is tried again once a cell that shares a syllable with it changed.
+    std::array<bool, cell_count> stale;
+    stale.fill(true);
+    for (int pass = 0; pass < 3; ++pass) {
+        bool changed = false;
+        for (std::size_t c = 0; c < cell_count; ++c) {
+            if (!stale[c]) continue;
+            stale[c] = false;
+            const std::vector<std::size_t>& users = users_[c];
+            changes.clear(), others.clear(), cost_now.clear();
+            // A user's cost: its wrong pixels, less what exact is worth.
+            const auto cost_of = [&](std::size_t n, const Bits& got) {
+                const long wrong = cost(n, got);
+                return weight_[n] * (wrong - exact_worth * (wrong == 0));
+            };
+            bool any_misread = false;
+            for (const std::size_t n : users) {
+                others.push_back(drawn_without(n, c));
+                const Bits got = others.back() | cell_[c];
+                cost_now.push_back(cost_of(n, got));
+                if (!misread_now(n)) continue;
+                any_misread = true;
+                const Bits extra = cell_[c] & ~want_[n] & ~others.back();
+                if (extra.any()) changes.push_back(extra);
+                for (const Bits& part : components(extra)) changes.push_back(part);
+                const Bits lacking = want_[n] & ~got;
+                for (const Bits& part : components(lacking))
+                    changes.push_back((part | (grow(part) & want_[n] & ~others.back())) & ~cell_[c]);
+            }
+            if (!any_misread) continue;
+            // What the users from each on could gain at most, and what
+            // their readings mended would be worth.
+            could_gain.assign(users.size() + 1, 0);
+            long mendable = 0;
+            for (std::size_t u = users.size(); u-- > 0;) {
+                const std::size_t n = users[u];
+                could_gain[u] = could_gain[u + 1] + cost_now[u] + weight_[n] * exact_worth;
+                if (read_wrong[n]) mendable += weight_[n] * reading_worth;
+            }
+            std::sort(changes.begin(), changes.end());
+            changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+            long best_gain = 0;
+            Bits best = cell_[c];
+            for (const Bits& change : changes) {
+                if (!change.any()) continue;
+                const Bits next = cell_[c] ^ change;
+                if (!next.any() || has_loose_part(next, loose_ink_[c])) continue;
+                // The pixels first, while what is left could still win (a
+                // user gains at most its cost and what exact is worth);
+                // then the readings.
+                long gain = 0, could_mend = mendable;
+                bool beaten = false;
+                for (std::size_t u = 0; u < users.size() && !beaten; ++u) {
+                    if (!(change & ~others[u]).any()) continue;
+                    gain += cost_now[u] - cost_of(users[u], others[u] | next);
+                    beaten = gain + could_gain[u + 1] + could_mend <= best_gain;
+                }
+                if (beaten || gain + could_mend <= best_gain) continue;
+                for (std::size_t u = 0; u < users.size() && gain + could_mend > best_gain; ++u) {
+                    if (!(change & ~others[u]).any()) continue;
+                    const std::size_t n = users[u];
+                    const bool wrong_after = misread(n, others[u] | next);
+                    if (read_wrong[n]) could_mend -= weight_[n] * reading_worth;
+                    gain += weight_[n] * reading_worth * (long(read_wrong[n] != 0) - long(wrong_after));
+                }
+                if (gain > best_gain) best_gain = gain, best = next;
+            }
+            if (best == cell_[c]) continue;
+            cell_[c] = best, changed = true;
+            for (const std::size_t n : users) {
+                known[n] = 0;
+                for (std::size_t k = 0; k < info_[n].cell_count; ++k) stale[info_[n].cells[k]] = true;
+            }
+        }
+        if (!changed) break;
     }
 }
 
@@ -895,6 +1052,7 @@ Fit fit_font(const syllable_font::SyllableFont& source)
         fitter->keep_every_jamo();
         fitter->search();
         fitter->drop_specks(true);
+        fitter->mend_misreadings();
     }
     std::vector<FilledInCell> filled = fitter->fill_in();
     Fit fit = fitter->result();
