@@ -28,8 +28,7 @@ import unittest
 
 import font_reference as ref
 from program_test import (STRACE_LOST_TRACEE, DirectoryTest, Result, interrupted_at_every_write,
-                          program_arguments, run_bounded, take_program_options,
-                          without_strace_lines)
+                          program_arguments, take_program_options, without_strace_lines)
 from expected import COMPACT_SIZE, FILLED_SIZE, filled_font
 
 OPTIONS = argparse.Namespace(program=None, host="posix", runner=[], jamopad=None, version=None,
@@ -1658,6 +1657,38 @@ class Win32Host(ProgramTest):
                     self.assertEqual(self.get(output), old)
 
 
+def waited_for(condition, timeout=120):
+    """Whether `condition()` came true within `timeout` seconds (a bound on
+    a hang, not a measure: it is looked at every 20 ms)."""
+    for _ in range(int(timeout / 0.02)):
+        if condition():
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def stopped_tracee(strace, log):
+    """The process that `strace` runs, once strace has written to `log`
+    that it stands stopped by SIGSTOP; None when it has ended (or strace
+    has) first."""
+    def stopped():
+        with open(log, "rb") as f:
+            return strace.poll() is not None or b"--- stopped by SIGSTOP ---" in f.read()
+
+    if not waited_for(stopped) or strace.poll() is not None:
+        return None
+    with open(f"/proc/{strace.pid}/task/{strace.pid}/children") as f:
+        return int(f.read().split()[0])
+
+
+def signal_pending(process, number):
+    """Whether signal `number` waits for the main thread of `process`, or
+    for the process."""
+    with open(f"/proc/{process}/task/{process}/status") as f:
+        fields = dict(line.split(":", 1) for line in f if ":" in line)
+    return (int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)) >> (number - 1) & 1 == 1
+
+
 class Win32Interrupts(ProgramTest):
     """Ctrl+C at any moment, and the console's other events, under Wine."""
     hosts = ("win32",)
@@ -1684,9 +1715,14 @@ class Win32Interrupts(ProgramTest):
 
     def test_closing_the_console_logging_off_and_shutting_down_remove_the_temporary_file(self):
         # The system tells a process of these by starting a thread of it at
-        # kernelbase's CtrlRoutine, as console_event does.  strace holds the
-        # main thread in the flush while the event is sent, and then, once
-        # Wine has made that thread on it, long enough for the handler to run.
+        # kernelbase's CtrlRoutine, as console_event does.  Wine has one of
+        # the process's threads make that thread, suspended, and starts it
+        # only once that one has handed it over: were that one free to go on,
+        # it would race the handler to the move.  So strace stops the program
+        # (SIGSTOP) as its temporary file is flushed, console_event suspends
+        # its threads before it sends the event, and the program goes on only
+        # once Wine has signalled its main thread to stand suspended: the
+        # handler then meets it before its move, whatever the load.
         if not OPTIONS.console_event:
             self.skipTest("no console_event.exe given")
         compact = ref.distinct_font(51)
@@ -1696,30 +1732,45 @@ class Win32Interrupts(ProgramTest):
             with self.subTest(event=name):
                 for _ in range(3):
                     self.put("OUT.fnt", b"old")
-                    with tempfile.TemporaryFile() as err:
+                    with tempfile.TemporaryFile() as err, \
+                            tempfile.NamedTemporaryFile() as trace, \
+                            tempfile.TemporaryFile() as sender_err:
                         run = subprocess.Popen(
-                            ["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync,clone3",
-                             "-e", "inject=fsync:delay_enter=6000000:when=1",
-                             "-e", "inject=clone3:delay_exit=4000000:when=1"] +
+                            ["strace", "-qq", "-o", trace.name, "-e", "trace=fsync",
+                             "-e", "inject=fsync:signal=SIGSTOP:when=1"] +
                             OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o",
                                               "OUT.fnt"],
-                            cwd=self.dir, stdin=subprocess.DEVNULL, stdout=err, stderr=err)
-                        temporary = []
-                        for _ in range(600):
+                            cwd=self.dir, stdin=subprocess.DEVNULL, stdout=err, stderr=err,
+                            start_new_session=True)
+                        sender = None
+                        try:
+                            program = stopped_tracee(run, trace.name)
+                            self.assertIsNotNone(program, "the program did not stop at its flush")
                             temporary = [n for n in os.listdir(self.dir) if n.endswith(".tmp")]
-                            if temporary or run.poll() is not None:
-                                break
-                            time.sleep(0.1)
-                        self.assertEqual(len(temporary), 1, "no temporary file was made")
-                        process_id = re.match(r"\.jamopad-([0-9]+)-", temporary[0]).group(1)
-                        sent = run_bounded(OPTIONS.runner + [OPTIONS.console_event, process_id,
-                                                             str(event)], self.dir, 120)
-                        run.wait(timeout=120)
+                            self.assertEqual(len(temporary), 1, temporary)
+                            process_id = re.match(r"\.jamopad-([0-9]+)-", temporary[0]).group(1)
+                            sender = subprocess.Popen(
+                                OPTIONS.runner + [OPTIONS.console_event, process_id, str(event)],
+                                cwd=self.dir, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=sender_err,
+                                start_new_session=True)
+                            waited_for(lambda: sender.poll() is not None or
+                                       signal_pending(program, signal.SIGUSR1))
+                            os.kill(program, signal.SIGCONT)
+                            sender.wait(timeout=120)
+                            run.wait(timeout=120)
+                        finally:
+                            for started in (run, sender):
+                                if started is not None and started.poll() is None:
+                                    os.killpg(started.pid, signal.SIGKILL)
+                                    started.wait()
+                        sender_err.seek(0)
+                        sent = (sender.returncode, sender_err.read())
                         err.seek(0)
                         shown = err.read()
                     if STRACE_LOST_TRACEE not in shown:
                         break
-                self.assertEqual((sent.status, sent.err), (0, b""))
+                self.assertEqual(sent, (0, b""))
                 self.assertEqual((run.returncode, without_strace_lines(shown)),
                                  (0xC000013A & 0xFF, b""))
                 self.assertEqual(self.listing(), {"F.hfn", "OUT.fnt"})
