@@ -194,10 +194,11 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
         const std::size_t d = differing(composition::syllable_glyph(made, n), whole->glyphs[n]);
         exact += d == 0, wrong += d;
     }
-    EXPECT_GE(exact, 5900u);
-    // 2.5% of their pixels: the mending of misreadings fits the cells a
-    // little closer to the syllables shown (2.39% before it).
-    EXPECT_LE(wrong, 8822u * 256u * 25u / 1000u);
+    EXPECT_GE(exact, 6050u);
+    // 2.45% of their pixels: weighing syllables by use fits the cells a
+    // little closer to the syllables shown that are used most (2.39%
+    // before).
+    EXPECT_LE(wrong, 8822u * 256u * 245u / 10000u);
 }
 
 // KS X 1001 fonts as their users get them: a PCF font of Debian's, through

@@ -35,7 +35,7 @@ UNIFONT = "/usr/share/unifont/unifont.hex"
 FONTS = {
     "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 3.0, 1.15),
     "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 1.0, 1.15),
-    "Unifont": (None, 0.07, 1.07, 1.03),
+    "Unifont": (None, 0.07, 1.10, 1.03),
 }
 MORE_FONTS = {
     name: (["pcf2bdf", "-o", "{out}", f"/usr/share/fonts/X11/{folder}/{name}.pcf.gz"],

@@ -55,7 +55,8 @@
 //      cell has.
 //   6. Mending: a syllable nearer another's source glyph than its own (the
 //      measure of legibility.hpp) has a cell it uses given a part of what
-//      it lacks, or ink its glyph lacks taken away, when that leaves fewer
+//      it lacks that grows one of the cell's strokes (a stroke apart may be
+//      another jamo's), or ink its glyph lacks taken away, when that leaves fewer
 //      of the cell's syllables reading as others, each worth
 //      `reading_worth` wrong pixels, at a smaller cost.
 //   In 3, 5 and 6 a syllable counts by its use in Korean text
@@ -715,7 +716,8 @@ long distance(const Shape& a, const Shape& b) { return one_way(a, b) + one_way(b
 
 // Syllables that may read as another, mended: where a composed syllable is
 // nearer another's source glyph (one that differs from it in one jamo) than
-// its own, a cell it uses is given what it lacks of its own glyph, or loses
+// its own, a cell it uses is given a piece of what it lacks of its own glyph
+// that grows one of the cell's strokes, or loses
 // ink its glyph lacks, when that leaves fewer of the cell's syllables (by
 // use) reading as others at a cost in pixels below their worth.
 void Fitter::mend_misreadings()
@@ -783,8 +785,13 @@ void Fitter::mend_misreadings()
                 if (extra.any()) changes.push_back(extra);
                 for (const Bits& part : components(extra)) changes.push_back(part);
                 const Bits lacking = want_[n] & ~got;
-                for (const Bits& part : components(lacking))
-                    changes.push_back((part | (grow(part) & want_[n] & ~others.back())) & ~cell_[c]);
+                // Only a piece that grows one of the cell's strokes: a
+                // stroke apart from them may be another jamo's, which this
+                // cell would then draw in the syllables the source lacks.
+                for (const Bits& part : components(lacking)) {
+                    const Bits piece = (part | (grow(part) & want_[n] & ~others.back())) & ~cell_[c];
+                    if ((grow(piece) & cell_[c]).any()) changes.push_back(piece);
+                }
             }
             if (!any_misread) continue;
             // What the users from each on could gain at most, and what
