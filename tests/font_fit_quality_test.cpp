@@ -194,11 +194,9 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
         const std::size_t d = differing(composition::syllable_glyph(made, n), whole->glyphs[n]);
         exact += d == 0, wrong += d;
     }
-    EXPECT_GE(exact, 6050u);
-    // 2.45% of their pixels: weighing syllables by use fits the cells a
-    // little closer to the syllables shown that are used most (2.39%
-    // before).
-    EXPECT_LE(wrong, 8822u * 256u * 245u / 10000u);
+    EXPECT_GE(exact, 6040u);
+    // 2.4% of their pixels.
+    EXPECT_LE(wrong, 8822u * 256u * 24u / 1000u);
 }
 
 // KS X 1001 fonts as their users get them: a PCF font of Debian's, through

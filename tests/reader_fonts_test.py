@@ -33,7 +33,7 @@ UNIFONT = "/usr/share/unifont/unifont.hex"
 # guard that the reader reads), made/source at most (what today's fit
 # meets, to be tightened as the fit improves), the goal).
 FONTS = {
-    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 3.0, 1.15),
+    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 2.2, 1.15),
     "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 1.0, 1.15),
     "Unifont": (None, 0.07, 1.10, 1.03),
 }

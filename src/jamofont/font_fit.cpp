@@ -59,8 +59,11 @@
 //      another jamo's), or ink its glyph lacks taken away, when that leaves fewer
 //      of the cell's syllables reading as others, each worth
 //      `reading_worth` wrong pixels, at a smaller cost.
-//   In 3, 5 and 6 a syllable counts by its use in Korean text
-//   (syllable_use.hpp), so the pixels go where a reader meets them.
+//   In 5 and 6 a syllable counts by its use in Korean text
+//   (syllable_use.hpp), so the pixels go where a reader meets them; the
+//   medoids of 3 are the real drawings of all syllables alike (weighed
+//   there, they drew the rare ones worse, and the syllables the source
+//   lacks).
 //   7. Cells that no syllable shows are drawn as the same jamo in the set
 //      nearest their own, judged on the jamo of about the same width that
 //      both sets show: a set may place wide jamo (compound finals) otherwise
@@ -514,8 +517,8 @@ void Fitter::refine()
                 Score score{0, 0, -x.count()};
                 for (std::size_t i = 0; i < want.size(); ++i) {
                     const long wrong = cost(users[i], got[i] | x);
-                    score.exact += wrong == 0 ? std::size_t(weight_[users[i]]) : 0;
-                    score.wrong -= wrong * weight_[users[i]];
+                    score.exact += wrong == 0;
+                    score.wrong -= wrong;
                 }
                 return score;
             };
