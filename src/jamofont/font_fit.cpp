@@ -720,9 +720,9 @@ long distance(const Shape& a, const Shape& b) { return one_way(a, b) + one_way(b
 // Syllables that may read as another, mended: where a composed syllable is
 // nearer another's source glyph (one that differs from it in one jamo) than
 // its own, a cell it uses is given a piece of what it lacks of its own glyph
-// that grows one of the cell's strokes, or loses
-// ink its glyph lacks, when that leaves fewer of the cell's syllables (by
-// use) reading as others at a cost in pixels below their worth.
+// that grows one of the cell's strokes, or loses ink its glyph lacks, when
+// that leaves fewer of the cell's syllables (by use) reading as others at a
+// cost in pixels below their worth.
 void Fitter::mend_misreadings()
 {
     std::vector<Shape> shapes(syllable_count);
