@@ -15,36 +15,6 @@ namespace fit_checks {
 
 using composition::Glyph;
 
-// The size of each 8-connected part of a cell.
-inline std::vector<int> part_sizes(const Glyph& cell)
-{
-    std::vector<int> sizes;
-    bool seen[16][16] = {};
-    for (int y0 = 0; y0 < 16; ++y0)
-        for (int x0 = 0; x0 < 16; ++x0) {
-            if (seen[y0][x0] || !composition::pixel(cell, std::size_t(x0), std::size_t(y0))) continue;
-            std::vector<std::pair<int, int>> todo{{x0, y0}};
-            seen[y0][x0] = true;
-            int size = 0;
-            while (!todo.empty()) {
-                const auto [x, y] = todo.back();
-                todo.pop_back();
-                ++size;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx > 15 || ny > 15 || seen[ny][nx] ||
-                            !composition::pixel(cell, std::size_t(nx), std::size_t(ny)))
-                            continue;
-                        seen[ny][nx] = true;
-                        todo.push_back({nx, ny});
-                    }
-            }
-            sizes.push_back(size);
-        }
-    return sizes;
-}
-
 // Whether pixel (x, y) lies, give or take a pixel, within a part of at
 // most three pixels of `glyph`.
 inline bool near_a_loose_part(int x, int y, const Glyph& glyph)
@@ -106,7 +76,8 @@ inline void expect_clean(const font_fit::Fit& fit, const syllable_font::Syllable
     const auto* cells = reinterpret_cast<const Glyph*>(&fit.glyphs);
     constexpr std::size_t cell_count = sizeof fit.glyphs / sizeof(Glyph);
     for (std::size_t c = 0; c < cell_count; ++c)
-        for (const int size : part_sizes(cells[c])) EXPECT_GT(size, 2) << "a speck in cell " << c;
+        for (const auto& part : parts_of(cells[c]))
+            EXPECT_GT(part.size(), 2u) << "a speck in cell " << c;
     std::vector<std::vector<std::size_t>> users(cell_count);
     std::size_t lacking = 0;
     for (std::size_t n = 0; n < composition::syllable_count; ++n) {
@@ -126,9 +97,10 @@ inline void expect_clean(const font_fit::Fit& fit, const syllable_font::Syllable
     EXPECT_EQ(lacking, 0u) << "syllables drawn with an empty cell";
     // A cell's only part is its jamo's ink, which stays; a cell that no
     // syllable shows is another set's.
-    for (std::size_t c = 0; c < cell_count; ++c)
-        for (const auto& part : parts_of(cells[c])) {
-            if (part.size() != 3 || parts_of(cells[c]).size() == 1 || users[c].empty()) continue;
+    for (std::size_t c = 0; c < cell_count; ++c) {
+        const auto parts = parts_of(cells[c]);
+        for (const auto& part : parts) {
+            if (part.size() != 3 || parts.size() == 1 || users[c].empty()) continue;
             const bool drawn_so = std::all_of(part.begin(), part.end(), [&](const auto& pixel) {
                 return std::any_of(users[c].begin(), users[c].end(), [&](std::size_t n) {
                     return near_a_loose_part(pixel.first, pixel.second, source.glyphs[n]);
@@ -136,6 +108,7 @@ inline void expect_clean(const font_fit::Fit& fit, const syllable_font::Syllable
             });
             EXPECT_TRUE(drawn_so) << "a loose part of three pixels in cell " << c;
         }
+    }
 }
 
 }  // namespace fit_checks
