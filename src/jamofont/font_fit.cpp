@@ -72,12 +72,12 @@
 // Everything is integers and fixed orders: the same source gives the same
 // bytes on every host.  A bitmap is 256 bits in four words.
 #include "jamofont/font_fit.hpp"
+#include "jamofont/bitmap.hpp"
 #include "jamofont/legibility.hpp"
 #include "jamofont/syllable_use.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -95,102 +95,11 @@ using font_layout::vowel_cells;
 using font_layout::vowel_sets;
 using composition::syllable_count;
 
-// A 16x16 bitmap as one 256-bit number, the glyph's 32 bytes read big-endian:
-// w[0] holds rows 0-3, and pixel (x, y) is bit 255 - (16y + x) of the number.
-struct Bits {
-    std::array<std::uint64_t, 4> w{};
-
-    friend Bits operator&(const Bits& a, const Bits& b)
-    {
-        return {{a.w[0] & b.w[0], a.w[1] & b.w[1], a.w[2] & b.w[2], a.w[3] & b.w[3]}};
-    }
-    friend Bits operator|(const Bits& a, const Bits& b)
-    {
-        return {{a.w[0] | b.w[0], a.w[1] | b.w[1], a.w[2] | b.w[2], a.w[3] | b.w[3]}};
-    }
-    friend Bits operator^(const Bits& a, const Bits& b)
-    {
-        return {{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2], a.w[3] ^ b.w[3]}};
-    }
-    Bits operator~() const { return {{~w[0], ~w[1], ~w[2], ~w[3]}}; }
-    Bits& operator&=(const Bits& b) { return *this = *this & b; }
-    Bits& operator|=(const Bits& b) { return *this = *this | b; }
-    Bits& operator^=(const Bits& b) { return *this = *this ^ b; }
-    friend bool operator==(const Bits&, const Bits&) = default;
-    // As numbers: the ties of the search go to the greater.
-    friend auto operator<=>(const Bits&, const Bits&) = default;
-
-    bool any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
-    int count() const { return ones(w[0]) + ones(w[1]) + ones(w[2]) + ones(w[3]); }
-    // Inline, where std::popcount without a POPCNT target calls the runtime.
-    static int ones(std::uint64_t x)
-    {
-        x -= x >> 1 & 0x5555555555555555;
-        x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
-        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-        return int(x * 0x0101010101010101 >> 56);
-    }
-    // The number shifted towards its top (pixels move left, and up a row
-    // when they leave a row's left end) or its bottom.
-    Bits up(int k) const
-    {
-        return {{w[0] << k | w[1] >> (64 - k), w[1] << k | w[2] >> (64 - k),
-                 w[2] << k | w[3] >> (64 - k), w[3] << k}};
-    }
-    Bits down(int k) const
-    {
-        return {{w[0] >> k, w[1] >> k | w[0] << (64 - k), w[2] >> k | w[1] << (64 - k),
-                 w[3] >> k | w[2] << (64 - k)}};
-    }
-    // The lowest bit of the number alone.
-    Bits lowest() const
-    {
-        for (int i = 3; i >= 0; --i)
-            if (w[i]) {
-                Bits b;
-                b.w[i] = w[i] & (~w[i] + 1);
-                return b;
-            }
-        return {};
-    }
-    // Calls f with each pixel that is set.
-    template <typename F>
-    void for_each(F f) const
-    {
-        for (int k = 0; k < 4; ++k)
-            for (std::uint64_t x = w[k]; x; x &= x - 1) f(k * 64 + 63 - std::countr_zero(x));
-    }
-    bool test(int i) const { return (w[i >> 6] >> (63 - (i & 63)) & 1) != 0; }
-    void flip(int i) { w[i >> 6] ^= std::uint64_t(1) << (63 - (i & 63)); }
-};
-
-constexpr std::uint64_t repeat(std::uint64_t row) { return row * 0x0001000100010001; }
-constexpr Bits full{{~0ull, ~0ull, ~0ull, ~0ull}};
-constexpr Bits not_right_column{{repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE)}};
-constexpr Bits not_left_column{{repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF)}};
-
-Bits bits_of(const composition::Glyph& glyph)
-{
-    Bits b;
-    for (std::size_t i = 0; i < glyph.size(); ++i)
-        b.w[i / 8] |= std::uint64_t(std::to_integer<unsigned>(glyph[i])) << (56 - 8 * (i % 8));
-    return b;
-}
-
-composition::Glyph glyph_of(const Bits& b)
-{
-    composition::Glyph glyph{};
-    for (std::size_t i = 0; i < glyph.size(); ++i)
-        glyph[i] = std::byte(b.w[i / 8] >> (56 - 8 * (i % 8)) & 0xFF);
-    return glyph;
-}
-
-// Each pixel with its 8 neighbours.
-Bits grow(const Bits& x)
-{
-    const Bits row = x | (x.up(1) & not_right_column) | (x.down(1) & not_left_column);
-    return row | row.up(16) | row.down(16);
-}
+using bitmap::Bits;
+using bitmap::bits_of;
+using bitmap::full;
+using bitmap::glyph_of;
+using bitmap::grow;
 
 // The 8-connected parts of a bitmap, the one holding its lowest bit first.
 std::vector<Bits> components(Bits x)
@@ -698,25 +607,6 @@ void Fitter::search()
     }
 }
 
-// The reader's distance of legibility.hpp, on bitmaps: ink of one with no
-// ink of the other within a pixel costs near_cost, or far_cost where none
-// is within two; both ways.
-struct Shape {
-    Bits ink, one, two;
-};
-Shape shape_of(const Bits& x)
-{
-    const Bits one = grow(x);
-    return {x, one, grow(one)};
-}
-inline long one_way(const Shape& a, const Shape& b)
-{
-    const Bits astray = a.ink & ~b.one;
-    return long(legibility::near_cost) * (astray & b.two).count() +
-           long(legibility::far_cost) * (astray & ~b.two).count();
-}
-long distance(const Shape& a, const Shape& b) { return one_way(a, b) + one_way(b, a); }
-
 // Syllables that may read as another, mended: where a composed syllable is
 // nearer another's source glyph (one that differs from it in one jamo) than
 // its own, a cell it uses is given a piece of what it lacks of its own glyph
@@ -725,32 +615,26 @@ long distance(const Shape& a, const Shape& b) { return one_way(a, b) + one_way(b
 // cost in pixels below their worth.
 void Fitter::mend_misreadings()
 {
+    using legibility::Shape;
     std::vector<Shape> shapes(syllable_count);
-    for (const std::size_t n : shown_) shapes[n] = shape_of(want_[n]);
+    for (const std::size_t n : shown_) shapes[n] = legibility::shape_of(want_[n]);
     // The syllables the source shows that differ from each in one jamo.
     std::vector<char> is_shown(syllable_count);
     for (const std::size_t n : shown_) is_shown[n] = 1;
-    constexpr std::size_t per_vowel = final_cells + 1, per_initial = vowel_cells * per_vowel;
     std::vector<std::vector<std::size_t>> neighbours(syllable_count);
-    for (const std::size_t n : shown_) {
-        const Syllable& s = info_[n];
-        const auto add = [&](std::size_t i, std::size_t v, std::size_t f) {
-            const std::size_t m = i * per_initial + v * per_vowel + f;
-            if (m != n && is_shown[m]) neighbours[n].push_back(m);
-        };
-        for (std::size_t i = 0; i < initial_cells; ++i) add(i, s.vowel, s.final_consonant);
-        for (std::size_t v = 0; v < vowel_cells; ++v) add(s.initial, v, s.final_consonant);
-        for (std::size_t f = 0; f < per_vowel; ++f) add(s.initial, s.vowel, f);
-    }
+    for (const std::size_t n : shown_)
+        legibility::for_each_one_jamo_apart(n, [&](std::size_t m) {
+            if (is_shown[m]) neighbours[n].push_back(m);
+        });
     // Whether a syllable drawn as `got` is nearer a neighbour's source glyph
-    // than its own.
+    // than its own, the report's measure.
     const auto misread = [&](std::size_t n, const Bits& got) {
         if (got == want_[n]) return false;
-        const Shape shape = shape_of(got);
-        const long own = distance(shape, shapes[n]);
+        const Shape shape = legibility::shape_of(got);
+        const std::size_t own = legibility::distance(shape, shapes[n]);
         for (const std::size_t m : neighbours[n]) {
-            const long there = one_way(shape, shapes[m]);
-            if (there < own && there + one_way(shapes[m], shape) < own) return true;
+            const std::size_t there = legibility::one_way(shape, shapes[m]);
+            if (there < own && there + legibility::one_way(shapes[m], shape) < own) return true;
         }
         return false;
     };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/font_layout.hpp"
+#include "jamofont/bitmap.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/font_file.hpp"
 #include "jamofont/syllable_font.hpp"
@@ -25,6 +27,42 @@ namespace legibility {
 // charge a pixel moved by one.
 inline constexpr std::size_t near_cost = 1, far_cost = 4;
 std::size_t distance(const composition::Glyph& a, const composition::Glyph& b);
+
+// The same on bitmaps, for those that measure many (the fit): a glyph's ink
+// with its ink grown by one and by two pixels (8-connected).
+struct Shape {
+    bitmap::Bits ink, within_one, within_two;
+};
+inline Shape shape_of(const bitmap::Bits& ink)
+{
+    const bitmap::Bits within_one = bitmap::grow(ink);
+    return {ink, within_one, bitmap::grow(within_one)};
+}
+// What the ink of `a` costs where `b` has none within a pixel.
+inline std::size_t one_way(const Shape& a, const Shape& b)
+{
+    const bitmap::Bits astray = a.ink & ~b.within_one;
+    return near_cost * std::size_t((astray & b.within_two).count()) +
+           far_cost * std::size_t((astray & ~b.within_two).count());
+}
+inline std::size_t distance(const Shape& a, const Shape& b) { return one_way(a, b) + one_way(b, a); }
+
+// Calls f with each syllable that differs from `syllable` in one jamo: in
+// the initial, the vowel, or the final (or its lack), by syllable index.
+template <typename F>
+void for_each_one_jamo_apart(std::size_t syllable, F f)
+{
+    constexpr std::size_t per_vowel = font_layout::final_cells + 1,
+                          per_initial = font_layout::vowel_cells * per_vowel;
+    const std::size_t initial = syllable / per_initial, vowel = syllable / per_vowel % font_layout::vowel_cells,
+                      final_consonant = syllable % per_vowel;
+    for (std::size_t i = 0; i < font_layout::initial_cells; ++i)
+        if (i != initial) f(i * per_initial + vowel * per_vowel + final_consonant);
+    for (std::size_t v = 0; v < font_layout::vowel_cells; ++v)
+        if (v != vowel) f(initial * per_initial + v * per_vowel + final_consonant);
+    for (std::size_t t = 0; t < per_vowel; ++t)
+        if (t != final_consonant) f(initial * per_initial + vowel * per_vowel + t);
+}
 
 struct Misreading {
     std::size_t syllable;   // U+AC00 + syllable, as the made font composes it

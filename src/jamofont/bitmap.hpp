@@ -1,0 +1,113 @@
+// A glyph's 16x16 pixels as one 256-bit number, for the fit and the
+// measure of legibility, which work on many glyphs at once.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "jamofont/composition.hpp"
+
+namespace bitmap {
+
+// A 16x16 bitmap as one 256-bit number, the glyph's 32 bytes read big-endian:
+// w[0] holds rows 0-3, and pixel (x, y) is bit 255 - (16y + x) of the number.
+struct Bits {
+    std::array<std::uint64_t, 4> w{};
+
+    friend Bits operator&(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] & b.w[0], a.w[1] & b.w[1], a.w[2] & b.w[2], a.w[3] & b.w[3]}};
+    }
+    friend Bits operator|(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] | b.w[0], a.w[1] | b.w[1], a.w[2] | b.w[2], a.w[3] | b.w[3]}};
+    }
+    friend Bits operator^(const Bits& a, const Bits& b)
+    {
+        return {{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2], a.w[3] ^ b.w[3]}};
+    }
+    Bits operator~() const { return {{~w[0], ~w[1], ~w[2], ~w[3]}}; }
+    Bits& operator&=(const Bits& b) { return *this = *this & b; }
+    Bits& operator|=(const Bits& b) { return *this = *this | b; }
+    Bits& operator^=(const Bits& b) { return *this = *this ^ b; }
+    friend bool operator==(const Bits&, const Bits&) = default;
+    // As numbers: the ties of the search go to the greater.
+    friend auto operator<=>(const Bits&, const Bits&) = default;
+
+    bool any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
+    int count() const { return ones(w[0]) + ones(w[1]) + ones(w[2]) + ones(w[3]); }
+    // Inline, where std::popcount without a POPCNT target calls the runtime.
+    static int ones(std::uint64_t x)
+    {
+        x -= x >> 1 & 0x5555555555555555;
+        x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+        return int(x * 0x0101010101010101 >> 56);
+    }
+    // The number shifted towards its top (pixels move left, and up a row
+    // when they leave a row's left end) or its bottom.
+    Bits up(int k) const
+    {
+        return {{w[0] << k | w[1] >> (64 - k), w[1] << k | w[2] >> (64 - k),
+                 w[2] << k | w[3] >> (64 - k), w[3] << k}};
+    }
+    Bits down(int k) const
+    {
+        return {{w[0] >> k, w[1] >> k | w[0] << (64 - k), w[2] >> k | w[1] << (64 - k),
+                 w[3] >> k | w[2] << (64 - k)}};
+    }
+    // The lowest bit of the number alone.
+    Bits lowest() const
+    {
+        for (int i = 3; i >= 0; --i)
+            if (w[i]) {
+                Bits b;
+                b.w[i] = w[i] & (~w[i] + 1);
+                return b;
+            }
+        return {};
+    }
+    // Calls f with each pixel that is set.
+    template <typename F>
+    void for_each(F f) const
+    {
+        for (int k = 0; k < 4; ++k)
+            for (std::uint64_t x = w[k]; x; x &= x - 1) f(k * 64 + 63 - std::countr_zero(x));
+    }
+    bool test(int i) const { return (w[i >> 6] >> (63 - (i & 63)) & 1) != 0; }
+    void flip(int i) { w[i >> 6] ^= std::uint64_t(1) << (63 - (i & 63)); }
+};
+
+constexpr std::uint64_t repeat(std::uint64_t row) { return row * 0x0001000100010001; }
+inline constexpr Bits full{{~0ull, ~0ull, ~0ull, ~0ull}};
+inline constexpr Bits not_right_column{
+    {repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE)}};
+inline constexpr Bits not_left_column{
+    {repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF), repeat(0x7FFF)}};
+
+inline Bits bits_of(const composition::Glyph& glyph)
+{
+    Bits b;
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+        b.w[i / 8] |= std::uint64_t(std::to_integer<unsigned>(glyph[i])) << (56 - 8 * (i % 8));
+    return b;
+}
+
+inline composition::Glyph glyph_of(const Bits& b)
+{
+    composition::Glyph glyph{};
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+        glyph[i] = std::byte(b.w[i / 8] >> (56 - 8 * (i % 8)) & 0xFF);
+    return glyph;
+}
+
+// Each pixel with its 8 neighbours.
+inline Bits grow(const Bits& x)
+{
+    const Bits row = x | (x.up(1) & not_right_column) | (x.down(1) & not_left_column);
+    return row | row.up(16) | row.down(16);
+}
+
+}  // namespace bitmap
