@@ -100,9 +100,9 @@ bool check_standard_output(Content content, std::string& error)
     return true;
 }
 
-bool to_standard_output(Content content, const Producer& produce, std::string& error)
+// The result to standard output, once check_standard_output has passed it.
+bool send_to_standard_output(const Producer& produce, std::string& error)
 {
-    if (!check_standard_output(content, error)) return false;
     const bool written = produce([](std::span<const std::byte> piece) {
         return host::write_standard_output_bytes(piece);
     });
@@ -186,29 +186,40 @@ bool replace_file(const std::string& path, std::span<const std::byte> bytes, std
         path, [bytes](const PieceSink& write) { return write(bytes); }, error);
 }
 
+namespace {
+
+// The result to its file or to standard output, and `before_move` (if any)
+// once it is ready, before it takes a file's place or goes out.
+bool write_result(const std::string& path, Content content, const Producer& produce,
+                  const BeforeMove& before_move, std::string& error)
+{
+    if (path != standard_output_name) return replace_file(path, produce, before_move, error);
+    if (!check_standard_output(content, error)) return false;
+    std::string message;
+    if (before_move && !before_move(message)) return fail(error, message);
+    return send_to_standard_output(produce, error);
+}
+
+}  // namespace
+
 bool write_result(const std::string& path, Content content, const Producer& produce,
                   std::string& error)
 {
-    if (path == standard_output_name) return to_standard_output(content, produce, error);
-    return replace_file(path, produce, error);
+    return write_result(path, content, produce, nullptr, error);
 }
 
 bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
                   std::string& error)
 {
-    return write_result(
-        path, content, [bytes](const PieceSink& write) { return write(bytes); }, error);
+    return write_result(path, content, bytes, nullptr, error);
 }
 
 bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
                   const BeforeMove& before_move, std::string& error)
 {
-    const Producer produce = [bytes](const PieceSink& write) { return write(bytes); };
-    if (path != standard_output_name) return replace_file(path, produce, before_move, error);
-    if (!check_standard_output(content, error)) return false;
-    std::string message;
-    if (before_move && !before_move(message)) return fail(error, message);
-    return to_standard_output(content, produce, error);
+    return write_result(
+        path, content, [bytes](const PieceSink& write) { return write(bytes); }, before_move,
+        error);
 }
 
 bool check_result(const std::string& path, Content content, std::string& error)
