@@ -151,6 +151,18 @@ void warn_of_leading_cells(const Options& options, const font_file::Font& font)
     say("jamofont: warning: " + cells.text + "; " + std::string(cells.pronoun) + " never drawn");
 }
 
+// A font bound for the compact arrangement, which has no room for the
+// inked set-leading cells `sets`: refused unless --force, then dropped with
+// a warning.
+void drop_leading_cells(const Options& options, const std::vector<std::size_t>& sets)
+{
+    const std::string cells = leading_cells(options.font, sets).text;
+    if (!options.force)
+        throw Failure{"jamofont: " + cells + " and would be lost in " + options.output +
+                      "; --force drops them"};
+    say("jamofont: warning: " + cells + "; dropped from " + options.output);
+}
+
 void write_file(const std::string& path, std::span<const std::byte> bytes)
 {
     std::string error;
@@ -245,14 +257,19 @@ void run_text(const Options& options)
     show(options, drawing::text_layout(text));
 }
 
+// The last component of a path.
+std::string_view file_name_of(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
 // The extension of the last component of a path, without its dot; empty
 // when there is none (a leading dot starts a name, not an extension).
 std::string_view extension_of(std::string_view path)
 {
-    path = host::name_as_read(path);  // "x.bdf." is x.bdf where Windows says so
-    const std::size_t separator = path.find_last_of("/\\");
-    const std::string_view name =
-        separator == std::string_view::npos ? path : path.substr(separator + 1);
+    // "x.bdf." is x.bdf where Windows says so.
+    const std::string_view name = file_name_of(host::name_as_read(path));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
     return name.substr(dot + 1);
@@ -271,18 +288,9 @@ font_export::Format export_format(const Options& options)
 // The last component of a path without its extension.
 std::string_view stem_of(std::string_view path)
 {
-    path = host::name_as_read(path);
-    const std::size_t separator = path.find_last_of("/\\");
-    const std::string_view name =
-        separator == std::string_view::npos ? path : path.substr(separator + 1);
+    const std::string_view name = file_name_of(host::name_as_read(path));
     const std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-std::string_view file_name_of(std::string_view path)
-{
-    const std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 // A word as a POSIX shell takes it back: quoted unless it is plain.
@@ -333,14 +341,9 @@ void run_export(const Options& options)
         load(options.font, arrangement ? InPlace::allowed : InPlace::refused);
     const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(font);
 
-    // The compact arrangement has no room for those cells.
-    if (to_compact && !sets.empty() && !options.force)
-        throw Failure{"jamofont: " + leading_cells(options.font, sets).text +
-                      " and would be lost in " + options.output + "; --force drops them"};
     if (!sets.empty()) {
         if (to_compact)
-            say("jamofont: warning: " + leading_cells(options.font, sets).text +
-                "; dropped from " + options.output);
+            drop_leading_cells(options, sets);
         else
             warn_of_leading_cells(options, font);
     }
@@ -406,15 +409,10 @@ void run_import(const Options& options)
     // Else the arrangement a sheet or text form was in; a syllable font has none.
     if (!named && from_syllables) throw not_a_font_name(options);
     const font_file::Arrangement arrangement = named ? *named : imported->font.arrangement;
-    // The compact arrangement has no room for those cells, as in export.
+    // As in export.
     const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(imported->font);
-    if (arrangement == font_file::Arrangement::compact && !sets.empty()) {
-        if (!options.force)
-            throw Failure{"jamofont: " + leading_cells(options.font, sets).text +
-                          " and would be lost in " + options.output + "; --force drops them"};
-        say("jamofont: warning: " + leading_cells(options.font, sets).text + "; dropped from " +
-            options.output);
-    }
+    if (arrangement == font_file::Arrangement::compact && !sets.empty())
+        drop_leading_cells(options, sets);
 
     // Every result is checked before any is written, and FONT is replaced
     // last: a refusal or failure before then leaves the old FONT whole.
