@@ -7,9 +7,13 @@ fails when a made font reads worse than the bound below (what today's fit
 meets), and says which fonts meet the goal.  Skipped (77) only when
 Tesseract or its Korean model, or Pillow, is absent.  With --all, the other
 16-pixel KS X 1001 fonts of xfonts-baekmuk and xfonts-base are measured
-too, their figures printed and bound by nothing.
+too, their figures printed and bound by nothing.  With --held-out, each
+made font is also read on three more texts that chose none of the fit's
+figures (reader_text_*.txt), their figures printed beside the others and
+bound by nothing.  Below the table, each font's syllables whose reading
+the made font turned (reader_test.turned_text), on all texts read.
 
-    python3 tests/reader_fonts_test.py --program build/release/jamofont [--all]
+    python3 tests/reader_fonts_test.py --program build/release/jamofont [--all] [--held-out]
 """
 import argparse
 import os
@@ -28,6 +32,8 @@ except ModuleNotFoundError as missing:  # Pillow, which draws the lines
 GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
 UNIFONT = "/usr/share/unifont/unifont.hex"
+HELD_OUT = [os.path.join(reader_test.HERE, f"reader_text_{chapter}.txt")
+            for chapter in ("software", "pkgtools", "customizing")]
 
 # name: (how the source is made, the source's own error rate at most (a
 # guard that the reader reads), made/source at most (what today's fit
@@ -61,8 +67,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--all", action="store_true")
+    parser.add_argument("--held-out", action="store_true")
     options = parser.parse_args()
     fonts = {**FONTS, **MORE_FONTS} if options.all else FONTS
+    texts = [reader_test.DEFAULT_TEXT] + (HELD_OUT if options.held_out else [])
     absent = reader_test.tesseract_ready()
     if absent:
         print(f"skipped: {absent}")
@@ -76,8 +84,14 @@ def main():
         work = tempfile.mkdtemp(prefix=f"reader-{name}-")
         try:
             source = source_of(name, command, work)
-            return reader_test.measure(program, source, None, reader_test.DEFAULT_TEXT,
-                                       max(1, cores // len(fonts)), slots=slots)
+            made = os.path.join(work, "made.hfn")
+            done = subprocess.run([program, "import", source, "-o", made],
+                                  capture_output=True, text=True)
+            if done.returncode != 0:
+                raise reader_test.Failure(f"jamofont import failed: {done.stderr.strip()}")
+            return [reader_test.measure(program, source, made, text,
+                                        max(1, cores // len(fonts)), slots=slots)
+                    for text in texts]
         finally:
             for entry in os.listdir(work):
                 os.remove(os.path.join(work, entry))
@@ -90,15 +104,22 @@ def main():
         print(f"reader_fonts_test: {failure}")
         return 1
     failed = False
-    print(f"{'source':<12} {'syllables':>9} {'source':>8} {'made':>8} {'ratio':>6}  goal")
-    for name, (total, source_errors, made_errors, _) in figures.items():
+    held_out_heading = f" {'held-out':>9} {'ratio':>6}" if options.held_out else ""
+    print(f"{'source':<12} {'syllables':>9} {'source':>8} {'made':>8} {'ratio':>6}"
+          f"{held_out_heading}  goal")
+    for name, (main_text, *others) in figures.items():
+        total, source_errors, made_errors, _ = main_text
         _, source_bound, ratio_bound, goal = fonts[name]
         source_rate, made_rate = source_errors / total, made_errors / total
-        ratio = (made_errors / source_errors if source_errors
-                 else 1.0 if not made_errors else float("inf"))
+        ratio = reader_test.ratio_of(made_errors, source_errors)
         verdict = "met" if ratio <= goal else "not met"
+        held_out = ""
+        if others:
+            held_out_ratio = reader_test.ratio_of(sum(m.made_errors for m in others),
+                                                  sum(m.source_errors for m in others))
+            held_out = f" {sum(m.syllables for m in others):>9} {held_out_ratio:>6.2f}"
         print(f"{name:<12} {total:>9} {100 * source_rate:>7.2f}% {100 * made_rate:>7.2f}% "
-              f"{ratio:>6.2f}  at most {goal}: {verdict}")
+              f"{ratio:>6.2f}{held_out}  at most {goal}: {verdict}")
         if source_bound is not None and source_rate > source_bound:
             print(f"  FAIL: the reader misreads {100 * source_rate:.2f}% of the source's own "
                   f"glyphs (at most {100 * source_bound:.0f}%)")
@@ -106,6 +127,9 @@ def main():
         if ratio_bound is not None and ratio > ratio_bound:
             print(f"  FAIL: the made font reads {ratio:.2f} times as badly (at most {ratio_bound})")
             failed = True
+    for name, measurements in figures.items():
+        turned = reader_test.combined([m.turned for m in measurements])
+        print(f"{name}: {reader_test.turned_text(turned)}")
     return 1 if failed else 0
 
 

@@ -32,9 +32,15 @@ It prints, for the syllables of the text:
     unifont.hex: made:   1600 syllables, errors 91 (5.69%)
     unifont.hex: ratio:  1.10 (0.50 points more)
 
+    unifont.hex: turned: 12 read right only in the source's glyphs (6 drawn alike), 6 only in the made font's (5 drawn alike)
+
 The ratio is made's error rate over the source's; a source read almost
 without error makes it large for few errors, so the points (the difference
-of the rates, in percent) are printed beside it.
+of the rates, in percent) are printed beside it.  The last line counts the
+syllables whose reading the made font turned, one way or the other, and of
+them those it draws as the source does: Tesseract reads a line as a whole,
+so a syllable drawn alike may be read otherwise beside neighbours drawn
+otherwise.  Those are the reader's context, not the font's drawing.
 
 Each line is one image: the line's cells 16 pixels wide (a space is an
 empty cell), the source's glyphs placed in their cells by one shift for the
@@ -328,18 +334,58 @@ def read_right(want, got):
     return right
 
 
-def lost_syllables(lines, source_read, made_read):
-    """How often each syllable is read right in the source's glyphs and not
-    in the made font's."""
+def drawn_alike(lines, source_images, made_images):
+    """For each Hangul syllable of each line, whether the made font draws
+    its cell pixel for pixel as the source's glyphs do."""
+    alike = []
+    for line, source, made in zip(lines, source_images, made_images):
+        cells = [(i * CELL, 0, (i + 1) * CELL, CELL)
+                 for i, character in enumerate(line) if HANGUL.fullmatch(character)]
+        alike.append([source.crop(box).tobytes() == made.crop(box).tobytes() for box in cells])
+    return alike
+
+
+Turned = collections.namedtuple("Turned", "lost lost_alike gained gained_alike")
+
+
+def turned_syllables(lines, source_read, made_read, alike):
+    """The syllables lost (read right in the source's glyphs and not in the
+    made font's), by how often each is, and the counts of those lost and
+    of those gained (the other way round), in all and where drawn alike."""
     lost = collections.Counter()
-    for line, source_page, made_page in zip(lines, source_read, made_read):
+    lost_alike = gained = gained_alike = 0
+    for line, source_page, made_page, same in zip(lines, source_read, made_read, alike):
         want = HANGUL.findall(line)
-        for syllable, in_source, in_made in zip(want,
-                                                read_right(want, HANGUL.findall(source_page)),
-                                                read_right(want, HANGUL.findall(made_page))):
+        for syllable, in_source, in_made, drawn_same in zip(
+                want, read_right(want, HANGUL.findall(source_page)),
+                read_right(want, HANGUL.findall(made_page)), same):
             if in_source and not in_made:
                 lost[syllable] += 1
-    return lost
+                lost_alike += drawn_same
+            elif in_made and not in_source:
+                gained += 1
+                gained_alike += drawn_same
+    return Turned(lost, lost_alike, gained, gained_alike)
+
+
+def combined(turned):
+    """The Turned of several texts as one."""
+    return Turned(sum((t.lost for t in turned), start=collections.Counter()),
+                  sum(t.lost_alike for t in turned), sum(t.gained for t in turned),
+                  sum(t.gained_alike for t in turned))
+
+
+def ratio_of(made_errors, source_errors):
+    """Made's error rate over the source's, on the same text."""
+    return (made_errors / source_errors if source_errors
+            else 1.0 if not made_errors else float("inf"))
+
+
+def turned_text(turned):
+    """"12 read right only in the source's glyphs (6 drawn alike), ..."."""
+    return (f"{sum(turned.lost.values())} read right only in the source's glyphs "
+            f"({turned.lost_alike} drawn alike), {turned.gained} only in the made font's "
+            f"({turned.gained_alike} drawn alike)")
 
 
 def errors(lines, read):
@@ -361,12 +407,12 @@ def tesseract_ready():
     return None
 
 
-Measured = collections.namedtuple("Measured", "syllables source_errors made_errors lost")
+Measured = collections.namedtuple("Measured", "syllables source_errors made_errors turned")
 
 
 def measure(program, source, made, text, jobs, keep=None, slots=None):
-    """The syllables of the text, the errors in each, and the syllables lost
-    (lost_syllables); at most `jobs` Tesseract processes at once, or as
+    """The syllables of the text, the errors in each, and the syllables whose
+    reading the made font turned (turned_syllables); at most `jobs` Tesseract processes at once, or as
     many as `slots` (a semaphore shared with other measurements) lets run."""
     slots = slots or threading.BoundedSemaphore(jobs)
     lines = read_text(text)
@@ -390,8 +436,9 @@ def measure(program, source, made, text, jobs, keep=None, slots=None):
                     f.write("".join(p.strip() + "\n" for p in pages))
         total, source_errors = errors(lines, read["source"])
         _, made_errors = errors(lines, read["made"])
+        alike = drawn_alike(lines, source_images, made_images)
     return Measured(total, source_errors, made_errors,
-                    lost_syllables(lines, read["source"], read["made"]))
+                    turned_syllables(lines, read["source"], read["made"], alike))
 
 
 def main():
@@ -411,21 +458,22 @@ def main():
         print(f"reader_test: {absent}", file=sys.stderr)
         return 2
     try:
-        total, source_errors, made_errors, lost = measure(
+        total, source_errors, made_errors, turned = measure(
             os.path.abspath(options.program), options.source, options.made, options.text,
             max(1, options.jobs), options.keep)
     except (Failure, OSError) as failure:
         print(f"reader_test: {failure}", file=sys.stderr)
         return 3
     source_rate, made_rate = source_errors / total, made_errors / total
-    ratio = made_rate / source_rate if source_rate else float("inf") if made_rate else 1.0
+    ratio = ratio_of(made_errors, source_errors)
     name = os.path.basename(options.source)
     print(f"{name}: source: {total} syllables, errors {source_errors} ({100 * source_rate:.2f}%)")
     print(f"{name}: made:   {total} syllables, errors {made_errors} ({100 * made_rate:.2f}%)")
     print(f"{name}: ratio:  {ratio:.2f} ({100 * (made_rate - source_rate):.2f} points more)")
+    print(f"{name}: turned: {turned_text(turned)}")
     if options.lost:
         print(f"{name}: lost:   " + " ".join(f"{syllable} {count}" for syllable, count
-                                             in lost.most_common(options.lost)))
+                                             in turned.lost.most_common(options.lost)))
     failed = False
     if options.source_at_most is not None and source_rate > options.source_at_most:
         print(f"{name}: the source's own error rate is above {options.source_at_most}")
