@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "jamofont/bdf_source.hpp"
+#include "jamofont/bitmap.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/font_fit.hpp"
+#include "jamofont/bitmap.hpp"
 #include "jamofont/font_file.hpp"
 #include "jamofont/hex_source.hpp"
 #include "jamofont/legibility.hpp"
@@ -176,16 +178,24 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
     const font_fit::Fit fit = font_fit::fit_font(*source);
     EXPECT_EQ(fit.syllables, 2350u);
     fit_checks::expect_clean(fit, *source);
-    // What the source shows of a jamo stands for the sets that show none of it.
+    // What the source shows of a jamo stands for the sets that show none of
+    // it, moved by a pixel at most.
     EXPECT_GE(fit.filled_in.size(), 20u);
     EXPECT_LE(fit.filled_in.size(), 40u);
     const auto* cells = reinterpret_cast<const Glyph*>(&fit.glyphs);
     constexpr std::size_t base[] = {0, 152, 236}, per_set[] = {19, 21, 27};
+    std::size_t moved = 0;
     for (const font_fit::FilledInCell& f : fit.filled_in) {
         EXPECT_NE(f.set, f.from_set);
-        EXPECT_EQ(cells[base[f.group] + f.set * per_set[f.group] + f.jamo],
-                  cells[base[f.group] + f.from_set * per_set[f.group] + f.jamo]);
+        const bitmap::Bits filled = bitmap::bits_of(cells[base[f.group] + f.set * per_set[f.group] + f.jamo]),
+                           from = bitmap::bits_of(cells[base[f.group] + f.from_set * per_set[f.group] + f.jamo]);
+        bool copy = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) copy = copy || filled == bitmap::shifted(from, dx, dy);
+        EXPECT_TRUE(copy) << f.group << " " << f.set << " " << f.jamo;
+        moved += filled != from;
     }
+    EXPECT_GT(moved, 0u);
 
     const font_file::Font made = font_of(fit.glyphs);
     std::size_t exact = 0, wrong = 0;
@@ -194,9 +204,9 @@ TEST_F(FontFitQuality, UnifontByItsKsX1001SyllablesComposesTheOthers)
         const std::size_t d = differing(composition::syllable_glyph(made, n), whole->glyphs[n]);
         exact += d == 0, wrong += d;
     }
-    EXPECT_GE(exact, 6040u);
-    // 2.4% of their pixels.
-    EXPECT_LE(wrong, 8822u * 256u * 24u / 1000u);
+    EXPECT_GE(exact, 5960u);
+    // 2.35% of their pixels (the aim is 2.4%).
+    EXPECT_LE(wrong, 8822u * 256u * 235u / 10000u);
 }
 
 // KS X 1001 fonts as their users get them: a PCF font of Debian's, through

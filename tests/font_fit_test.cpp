@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "jamofont/bitmap.hpp"
 #include "jamofont/composition.hpp"
 #include "fit_checks.hpp"
 #include "test_fonts.hpp"
@@ -137,6 +138,44 @@ TEST(FontFit, DrawsACellNoSyllableShowsFromTheNearestSet)
     EXPECT_EQ(cells.initial.jamo, 5);
     EXPECT_EQ(cells.vowel.jamo, 0);
     EXPECT_EQ(cells.final_consonant.jamo, 0);
+}
+
+TEST(FontFit, MovesACellNoSyllableShowsWhereItsSetDrawsTheOthers)
+{
+    // A font whose groups never overlap (initials top left, vowels top
+    // right, finals below), and whose initial set 3 draws each initial a
+    // pixel lower than set 0 does.  Without the syllables of ㄹ in set 3, set
+    // 3's ㄹ is set 0's moved down, and its syllables are drawn as the font
+    // draws them.
+    font_file::Font original = scattered_font(4, 3);
+    const auto keep = [](auto& group, int top, int bottom, int left, int right) {
+        bitmap::Bits inside;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) inside.flip(16 * y + x);
+        for (auto& set : group)
+            for (auto& cell : set) cell = bitmap::glyph_of(bitmap::bits_of(cell) & inside);
+    };
+    keep(original.glyphs.initial_consonants, 1, 6, 1, 7);
+    keep(original.glyphs.vowels, 1, 7, 9, 14);
+    keep(original.glyphs.final_consonants, 9, 14, 1, 14);
+    for (std::size_t j = 0; j < original.glyphs.initial_consonants[3].size(); ++j)
+        original.glyphs.initial_consonants[3][j] =
+            bitmap::glyph_of(bitmap::shifted(bitmap::bits_of(original.glyphs.initial_consonants[0][j]), 0, 1));
+    const auto source = syllables_of(original);
+    std::vector<std::size_t> left_out;
+    for (std::size_t n = 0; n < syllable_count; ++n) {
+        const std::size_t initial = n / 588, vowel = n / 28 % 21;
+        if (font_layout::choose_sets(initial, vowel, n % 28 != 0).initial_set == 3 && initial == 5)
+            source->present[n] = false, left_out.push_back(n);
+    }
+    ASSERT_FALSE(left_out.empty());
+    const font_fit::Fit fit = fit_font(*source);
+    EXPECT_EQ(fit.exact, fit.syllables);
+    ASSERT_EQ(fit.filled_in.size(), 1u);
+    EXPECT_EQ(fit.filled_in[0], (FilledInCell{0, 3, 5, 0}));
+    const font_file::Font made = font_of(fit.glyphs);
+    for (const std::size_t n : left_out)
+        EXPECT_EQ(composition::syllable_glyph(made, n), composition::syllable_glyph(original, n)) << n;
 }
 
 TEST(FontFit, CountsWhatTheMadeFontComposes)

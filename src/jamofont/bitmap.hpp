@@ -110,4 +110,15 @@ inline Bits grow(const Bits& x)
     return row | row.up(16) | row.down(16);
 }
 
+// `x` moved right by dx pixels and down by dy (left and up where negative);
+// what leaves the cell is lost.
+inline Bits shifted(Bits x, int dx, int dy)
+{
+    for (; dx > 0; --dx) x = x.down(1) & not_left_column;
+    for (; dx < 0; ++dx) x = x.up(1) & not_right_column;
+    for (; dy > 0; --dy) x = x.down(16);
+    for (; dy < 0; ++dy) x = x.up(16);
+    return x;
+}
+
 }  // namespace bitmap

@@ -65,9 +65,10 @@
 //   there, they drew the rare ones worse, and the syllables the source
 //   lacks).
 //   7. Cells that no syllable shows are drawn as the same jamo in the set
-//      nearest their own, judged on the jamo of about the same width that
-//      both sets show: a set may place wide jamo (compound finals) otherwise
-//      than narrow ones.
+//      nearest their own, moved by a pixel where the two sets draw their
+//      other jamo a pixel apart, judged on the jamo of about the same width
+//      that both sets show: a set may place wide jamo (compound finals)
+//      otherwise than narrow ones.
 //
 // Everything is integers and fixed orders: the same source gives the same
 // bytes on every host.  A bitmap is 256 bits in four words.
@@ -100,6 +101,7 @@ using bitmap::bits_of;
 using bitmap::full;
 using bitmap::glyph_of;
 using bitmap::grow;
+using bitmap::shifted;
 
 // The 8-connected parts of a bitmap, the one holding its lowest bit first.
 std::vector<Bits> components(Bits x)
@@ -200,7 +202,7 @@ constexpr std::size_t sparse_context = 3;
 // what a syllable drawn exactly is worth in wrong pixels.
 constexpr long far_weight = 3, exact_worth = 8;
 // What a syllable that no longer reads as another is worth in wrong pixels.
-constexpr long reading_worth = 16;
+constexpr long reading_worth = 24;
 constexpr std::size_t kiyeok = font_layout::initial_kiyeok, khieukh = font_layout::initial_khieukh;
 
 struct Group {
@@ -300,7 +302,11 @@ public:
     std::array<Bits, cell_count> largest_font() const;
     bool exact_font_exists() const;
     void make_exact();
-    std::size_t nearest_set(std::size_t g, std::size_t set, std::size_t jamo) const;
+    struct Nearest {
+        std::size_t set;  // the group's count of sets when no other set draws the jamo
+        Bits drawing;     // that set's drawing of it, moved as the sets differ
+    };
+    Nearest nearest_set(std::size_t g, std::size_t set, std::size_t jamo, int reach) const;
     std::vector<FilledInCell> fill_in();
     Fit result() const;
 
@@ -757,9 +763,8 @@ void Fitter::keep_every_jamo()
         }
         const std::size_t g = group_of(c), set = (c - groups[g].base) / groups[g].cells,
                           jamo = (c - groups[g].base) % groups[g].cells;
-        const std::size_t from = nearest_set(g, set, jamo);
-        const Bits nearest =
-            from == groups[g].sets ? Bits{} : cell_[groups[g].base + from * groups[g].cells + jamo];
+        // Unmoved: the search that follows moves it as its syllables want.
+        const Bits nearest = nearest_set(g, set, jamo, 0).drawing;
         // Without specks if it can be; a jamo of two pixels is still drawn.
         const Bits candidates[] = {leftovers.result(), parts.result(), shared, nearest};
         for (const bool clean : {true, false})
@@ -854,42 +859,55 @@ void Fitter::make_exact()
 }
 
 // The set of a cell's group nearest its own that shows its jamo with ink,
-// or `sets` for none: the fewest differing pixels a jamo over the jamo both
-// sets show, then the set nearest by number, then the lower.  Only jamo of
-// about this one's width say how near the sets are: a set may place wide
-// jamo (compound finals) otherwise than narrow ones.
-std::size_t Fitter::nearest_set(std::size_t g, std::size_t set, std::size_t jamo) const
+// and its drawing moved by up to `reach` pixels each way: the fewest
+// differing pixels a jamo over the jamo both sets show, the other set's
+// moved alike, then the smaller move, then the set nearest by number, then
+// the lower.  Only jamo of about this one's width say how near the sets
+// are: a set may place wide jamo (compound finals) otherwise than narrow
+// ones.  No move cuts the drawing at the cell's edge.
+Fitter::Nearest Fitter::nearest_set(std::size_t g, std::size_t set, std::size_t jamo,
+                                    int reach) const
 {
     const std::size_t base = groups[g].base, sets = groups[g].sets, cells = groups[g].cells;
     const auto shown = [&](std::size_t s, std::size_t j) {
         return !users_[base + s * cells + j].empty();
     };
-    std::size_t best = sets;
-    std::array<std::size_t, 3> best_key{};
+    Nearest best{sets, {}};
+    std::array<std::size_t, 4> best_key{};
     for (std::size_t other = 0; other < sets; ++other) {
         const Bits& candidate = cell_[base + other * cells + jamo];
         if (other == set || !shown(other, jamo) || !candidate.any()) continue;
-        std::size_t distance = 0, alike = 0;
         const int width = width_of(candidate);
-        for (std::size_t j = 0; j < cells; ++j) {
-            const Bits& theirs = cell_[base + other * cells + j];
-            if (j == jamo || !shown(set, j) || !shown(other, j) ||
-                std::abs(width_of(theirs) - width) > 1)
-                continue;
-            distance += std::size_t((cell_[base + set * cells + j] ^ theirs).count());
-            ++alike;
-        }
-        // In thousandths of a pixel; sets with no such jamo in common come last.
-        const std::size_t apart =
-            alike ? 1000 * distance / alike : std::numeric_limits<std::size_t>::max();
-        const std::array<std::size_t, 3> key{apart, other > set ? other - set : set - other,
-                                             other};
-        if (best == sets || key < best_key) best = other, best_key = key;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const Bits moved = shifted(candidate, dx, dy);
+                if (moved.count() != candidate.count()) continue;
+                std::size_t distance = 0, alike = 0;
+                for (std::size_t j = 0; j < cells; ++j) {
+                    const Bits& theirs = cell_[base + other * cells + j];
+                    if (j == jamo || !shown(set, j) || !shown(other, j) ||
+                        std::abs(width_of(theirs) - width) > 1)
+                        continue;
+                    distance += std::size_t(
+                        (cell_[base + set * cells + j] ^ shifted(theirs, dx, dy)).count());
+                    ++alike;
+                }
+                // In thousandths of a pixel; sets with no such jamo in common come last.
+                const std::size_t apart =
+                    alike ? 1000 * distance / alike : std::numeric_limits<std::size_t>::max();
+                const std::array<std::size_t, 4> key{
+                    apart, std::size_t(std::abs(dx) + std::abs(dy)),
+                    other > set ? other - set : set - other, other};
+                if (best.set == sets || key < best_key) best = {other, moved}, best_key = key;
+            }
     }
     return best;
 }
 
-// A cell no syllable shows is drawn as the same jamo in the nearest set.
+// A cell no syllable shows is drawn as the same jamo in the nearest set,
+// moved by a pixel where the two sets draw their other jamo a pixel apart:
+// only the syllables the source lacks use it, and they are drawn as that
+// set draws its jamo.
 std::vector<FilledInCell> Fitter::fill_in()
 {
     std::vector<FilledInCell> filled;
@@ -898,10 +916,10 @@ std::vector<FilledInCell> Fitter::fill_in()
         for (std::size_t set = 0; set < sets; ++set)
             for (std::size_t jamo = 0; jamo < cells; ++jamo) {
                 if (!users_[base + set * cells + jamo].empty()) continue;
-                const std::size_t from = nearest_set(g, set, jamo);
-                if (from == sets) continue;  // no set shows this jamo
-                cell_[base + set * cells + jamo] = cell_[base + from * cells + jamo];
-                filled.push_back({g, set, jamo, from});
+                const Nearest from = nearest_set(g, set, jamo, 1);
+                if (from.set == sets) continue;  // no set shows this jamo
+                cell_[base + set * cells + jamo] = from.drawing;
+                filled.push_back({g, set, jamo, from.set});
             }
     }
     return filled;
