@@ -19,7 +19,6 @@
 #include "jamofont/bitmap.hpp"
 #include "jamofont/composition.hpp"
 #include "jamofont/font_fit.hpp"
-#include "jamofont/bitmap.hpp"
 #include "jamofont/font_file.hpp"
 #include "jamofont/hex_source.hpp"
 #include "jamofont/legibility.hpp"

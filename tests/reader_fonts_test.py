@@ -84,11 +84,7 @@ def main():
         work = tempfile.mkdtemp(prefix=f"reader-{name}-")
         try:
             source = source_of(name, command, work)
-            made = os.path.join(work, "made.hfn")
-            done = subprocess.run([program, "import", source, "-o", made],
-                                  capture_output=True, text=True)
-            if done.returncode != 0:
-                raise reader_test.Failure(f"jamofont import failed: {done.stderr.strip()}")
+            made = reader_test.import_font(program, source, os.path.join(work, "made.hfn"))
             return [reader_test.measure(program, source, made, text,
                                         max(1, cores // len(fonts)), slots=slots)
                     for text in texts]

@@ -407,24 +407,29 @@ def tesseract_ready():
     return None
 
 
+def import_font(program, source, made):
+    """`made`, the 8x4x4 font `jamofont import` makes of `source`."""
+    done = subprocess.run([program, "import", source, "-o", made], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise Failure(f"jamofont import failed: {done.stderr.strip()}")
+    return made
+
+
 Measured = collections.namedtuple("Measured", "syllables source_errors made_errors turned")
 
 
 def measure(program, source, made, text, jobs, keep=None, slots=None):
     """The syllables of the text, the errors in each, and the syllables whose
-    reading the made font turned (turned_syllables); at most `jobs` Tesseract processes at once, or as
-    many as `slots` (a semaphore shared with other measurements) lets run."""
+    reading the made font turned (turned_syllables); at most `jobs`
+    Tesseract processes at once, or as many as `slots` (a semaphore shared
+    with other measurements) lets run."""
     slots = slots or threading.BoundedSemaphore(jobs)
     lines = read_text(text)
     with tempfile.TemporaryDirectory(prefix="reader-") as tmp:
         work = keep or tmp
         os.makedirs(work, exist_ok=True)
         if made is None:
-            made = os.path.join(work, "made.hfn")
-            done = subprocess.run([program, "import", source, "-o", made],
-                                  capture_output=True, text=True)
-            if done.returncode != 0:
-                raise Failure(f"jamofont import failed: {done.stderr.strip()}")
+            made = import_font(program, source, os.path.join(work, "made.hfn"))
         cells = read_source(source)
         source_images = [source_line(cells, line) for line in lines]
         made_images = made_lines(program, made, lines, work)

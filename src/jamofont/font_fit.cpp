@@ -878,23 +878,23 @@ Fitter::Nearest Fitter::nearest_set(std::size_t g, std::size_t set, std::size_t 
         const Bits& candidate = cell_[base + other * cells + jamo];
         if (other == set || !shown(other, jamo) || !candidate.any()) continue;
         const int width = width_of(candidate);
+        std::vector<std::size_t> alike;
+        for (std::size_t j = 0; j < cells; ++j)
+            if (j != jamo && shown(set, j) && shown(other, j) &&
+                std::abs(width_of(cell_[base + other * cells + j]) - width) <= 1)
+                alike.push_back(j);
         for (int dy = -reach; dy <= reach; ++dy)
             for (int dx = -reach; dx <= reach; ++dx) {
                 const Bits moved = shifted(candidate, dx, dy);
                 if (moved.count() != candidate.count()) continue;
-                std::size_t distance = 0, alike = 0;
-                for (std::size_t j = 0; j < cells; ++j) {
-                    const Bits& theirs = cell_[base + other * cells + j];
-                    if (j == jamo || !shown(set, j) || !shown(other, j) ||
-                        std::abs(width_of(theirs) - width) > 1)
-                        continue;
+                std::size_t distance = 0;
+                for (const std::size_t j : alike)
                     distance += std::size_t(
-                        (cell_[base + set * cells + j] ^ shifted(theirs, dx, dy)).count());
-                    ++alike;
-                }
+                        (cell_[base + set * cells + j] ^ shifted(cell_[base + other * cells + j], dx, dy))
+                            .count());
                 // In thousandths of a pixel; sets with no such jamo in common come last.
-                const std::size_t apart =
-                    alike ? 1000 * distance / alike : std::numeric_limits<std::size_t>::max();
+                const std::size_t apart = alike.empty() ? std::numeric_limits<std::size_t>::max()
+                                                        : 1000 * distance / alike.size();
                 const std::array<std::size_t, 4> key{
                     apart, std::size_t(std::abs(dx) + std::abs(dy)),
                     other > set ? other - set : set - other, other};
