@@ -43,10 +43,9 @@ so a syllable drawn alike may be read otherwise beside neighbours drawn
 otherwise.  Those are the reader's context, not the font's drawing.
 
 Each line is one image: the line's cells 16 pixels wide (a space is an
-empty cell), the source's glyphs placed in their cells by one shift for the
-whole font that brings its ink into the cell (where nothing is cut, the
-import's placement), the made font's composed by `jamofont text`.  Both go
-through the same steps: a white margin of 6 pixels, at 1x, the settings
+empty cell), the source's glyphs placed in their cells by the import's
+one shift for the whole font, the made font's composed by `jamofont
+text`.  Both go through the same steps: a white margin of 6 pixels, at 1x, the settings
 that read the source glyphs best (READING).
 Tesseract 5 reads each with Debian's Korean model, `--psm 7` (one line),
 `OMP_THREAD_LIMIT=1`, the lines shared among processes bounded by --jobs.
@@ -196,16 +195,25 @@ def read_bdf(text):
 
 
 def place(glyphs):
-    """Each syllable as 16 rows of 16 bits, all moved by the one shift that
-    brings the font's ink into the cell (none if it is there already)."""
-    ink = [(left + x, top + y) for left, top, rows in glyphs.values()
-           for y, row in enumerate(rows) for x, bit in enumerate(row) if bit]
+    """Each syllable as 16 rows of 16 bits, all moved by the import's one
+    shift for the font: the one that cuts the fewest pixels, then the
+    smallest, a vertical one before a horizontal one, up before down and
+    left before right."""
+    ink = collections.Counter((left + x, top + y) for left, top, rows in glyphs.values()
+                              for y, row in enumerate(rows) for x, bit in enumerate(row) if bit)
     if not ink:
         raise Failure("the source has no ink in its syllables")
     low_x, high_x = min(p[0] for p in ink), max(p[0] for p in ink)
     low_y, high_y = min(p[1] for p in ink), max(p[1] for p in ink)
-    shift_x = -low_x if low_x < 0 else min(0, CELL - 1 - high_x)
-    shift_y = -low_y if low_y < 0 else min(0, CELL - 1 - high_y)
+
+    def rank(shift):
+        shift_x, shift_y = shift
+        cut = sum(n for (x, y), n in ink.items()
+                  if not (0 <= x + shift_x < CELL and 0 <= y + shift_y < CELL))
+        return cut, abs(shift_x) + abs(shift_y), abs(shift_x), shift_y, shift_x
+
+    shift_x, shift_y = min(((x, y) for x in range(-high_x, CELL - low_x)
+                            for y in range(-high_y, CELL - low_y)), key=rank)
     cells = {}
     for character, (left, top, rows) in glyphs.items():
         cell = [[0] * CELL for _ in range(CELL)]
