@@ -39,9 +39,9 @@ HELD_OUT = [os.path.join(reader_test.HERE, f"reader_text_{chapter}.txt")
 # guard that the reader reads), made/source at most (what today's fit
 # meets, to be tightened as the fit improves), the goal).
 FONTS = {
-    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 2.2, 1.15),
+    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 2.0, 1.15),
     "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 1.0, 1.15),
-    "Unifont": (None, 0.07, 1.10, 1.03),
+    "Unifont": (None, 0.07, 1.06, 1.03),
 }
 MORE_FONTS = {
     name: (["pcf2bdf", "-o", "{out}", f"/usr/share/fonts/X11/{folder}/{name}.pcf.gz"],
@@ -104,9 +104,9 @@ def main():
     print(f"{'source':<12} {'syllables':>9} {'source':>8} {'made':>8} {'ratio':>6}"
           f"{held_out_heading}  goal")
     for name, (main_text, *others) in figures.items():
-        total, source_errors, made_errors, _ = main_text
+        total, readings, source_errors, made_errors, _ = main_text
         _, source_bound, ratio_bound, goal = fonts[name]
-        source_rate, made_rate = source_errors / total, made_errors / total
+        source_rate, made_rate = source_errors / readings, made_errors / readings
         ratio = reader_test.ratio_of(made_errors, source_errors)
         verdict = "met" if ratio <= goal else "not met"
         held_out = ""

@@ -28,11 +28,10 @@ Usage:
 
 It prints, for the syllables of the text:
 
-    unifont.hex: source: 1600 syllables, errors 83 (5.19%)
-    unifont.hex: made:   1600 syllables, errors 91 (5.69%)
-    unifont.hex: ratio:  1.10 (0.50 points more)
-
-    unifont.hex: turned: 12 read right only in the source's glyphs (6 drawn alike), 6 only in the made font's (5 drawn alike)
+    unifont.hex: source: 1600 syllables read 5 ways, errors 419 (5.24%)
+    unifont.hex: made:   1600 syllables read 5 ways, errors 430 (5.38%)
+    unifont.hex: ratio:  1.03 (0.14 points more)
+    unifont.hex: turned: 45 read right only in the source's glyphs (22 drawn alike), 34 only in the made font's (29 drawn alike)
 
 The ratio is made's error rate over the source's; a source read almost
 without error makes it large for few errors, so the points (the difference
@@ -45,15 +44,18 @@ otherwise.  Those are the reader's context, not the font's drawing.
 Each line is one image: the line's cells 16 pixels wide (a space is an
 empty cell), the source's glyphs placed in their cells by the import's
 one shift for the whole font, the made font's composed by `jamofont
-text`.  Both go through the same steps: a white margin of 6 pixels, at 1x, the settings
-that read the source glyphs best (READING).
-Tesseract 5 reads each with Debian's Korean model, `--psm 7` (one line),
-`OMP_THREAD_LIMIT=1`, the lines shared among processes bounded by --jobs.
-The error rate is the edit distance between the Hangul syllables of the
-line and the Hangul syllables Tesseract read (spaces and anything else
-dropped on both sides), summed over the lines, over the reference's
-syllables.  Exit status: 0, 1 when a bound is not met, 2 when Tesseract
-or its Korean model is absent, 3 for any other failure.
+text`.  Both go through the same steps (READING): at 1x, with a white
+margin of 6 pixels at the sides and, in turn, each of five margins above
+and below, since where a line sits in its image moves Tesseract's errors
+as much as a font's drawing may.  Tesseract 5 reads each with Debian's
+Korean model, `--psm 7` (one line), `OMP_THREAD_LIMIT=1`, the lines
+shared among processes bounded by --jobs.  The error rate is the edit
+distance between the Hangul syllables of the line and the Hangul
+syllables Tesseract read (spaces and anything else dropped on both
+sides), summed over the lines and placements, over the reference's
+syllables times the placements.  Exit status: 0, 1 when a bound is not
+met, 2 when Tesseract or its Korean model is absent, 3 for any other
+failure.
 """
 import argparse
 import collections
@@ -73,12 +75,19 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_TEXT = os.path.join(HERE, "reader_text.txt")
 CELL = 16
 TEXT_MARGIN = 4          # the margin `jamofont text -o` draws around its lines
-# Chosen on the source glyphs of Unifont, gulim16 and NanumGothic, the
-# settings that read them best: Tesseract reads the 16-pixel lines as they
-# are better than scaled up (errors 5.2%, 1.7%, 1.6% at 1x; 9.4%, 8.1%, 6.1%
-# at 2x; 13.1%, 17.1%, 6.3% at 4x, nearest-neighbour), and wants white space
-# around a line (6 pixels read best of 4, 6, 10 and 16).
-READING = {"scale": 1, "margin": 6}
+# Chosen on the source glyphs of Unifont, gulim16 and NanumGothic:
+# Tesseract reads the 16-pixel lines as they are better than scaled up
+# (errors 5.2%, 1.7%, 1.6% at 1x; 9.4%, 8.1%, 6.1% at 2x; 13.1%, 17.1%,
+# 6.3% at 4x, nearest-neighbour), and wants white space around a line (6
+# pixels read best of 4, 6, 10 and 16).  One placement alone is noise: the
+# same glyphs a pixel lower in the image, or with a pixel more or less of
+# margin, read with up to half as many errors again, or a third fewer
+# (gulim16b 35, 21; dotum16 22, 34; NanumGothic 26, 20), and a setting
+# chosen because the source read best there favours the source.  So every
+# line is read in five placements, the margins above and below it 6 and 6,
+# 5 and 7, 7 and 5, 5 and 5, 7 and 7 (6 at the sides, where a pixel changes
+# nothing), and the errors are summed.
+READING = {"scale": 1, "side": 6, "placements": ((6, 6), (5, 7), (7, 5), (5, 5), (7, 7))}
 HANGUL = re.compile("[\uac00-\ud7a3]")
 FIRST_SYLLABLE, LAST_SYLLABLE = 0xAC00, 0xD7A3
 
@@ -266,10 +275,10 @@ def made_lines(program, font, lines, work):
 
 # Reading ------------------------------------------------------------------
 
-def for_reading(image):
-    margin, scale = READING["margin"], READING["scale"]
-    padded = Image.new("L", (image.width + 2 * margin, image.height + 2 * margin), 255)
-    padded.paste(image, (margin, margin))
+def for_reading(image, placement):
+    (above, below), side, scale = placement, READING["side"], READING["scale"]
+    padded = Image.new("L", (image.width + 2 * side, image.height + above + below), 255)
+    padded.paste(image, (side, above))
     return padded.resize((padded.width * scale, padded.height * scale), Image.NEAREST)
 
 
@@ -294,11 +303,14 @@ def tesseract_read(paths, work, name, slots):
 
 
 def read_all(images, work, name, jobs, slots):
+    """What Tesseract reads in each image, in each placement, the
+    placements one after another."""
     paths = []
-    for i, image in enumerate(images):
-        path = os.path.join(work, f"{name}-{i:03d}.png")
-        for_reading(image).save(path)
-        paths.append(path)
+    for k, placement in enumerate(READING["placements"]):
+        for i, image in enumerate(images):
+            path = os.path.join(work, f"{name}-{k}-{i:03d}.png")
+            for_reading(image, placement).save(path)
+            paths.append(path)
     chunks = [paths[i::jobs] for i in range(jobs)]
     with ThreadPoolExecutor(jobs) as pool:
         results = list(pool.map(lambda c: tesseract_read(c[1], work, f"{name}-{c[0]}", slots),
@@ -423,7 +435,9 @@ def import_font(program, source, made):
     return made
 
 
-Measured = collections.namedtuple("Measured", "syllables source_errors made_errors turned")
+# Errors are summed over the placements: a rate is over `readings`, the
+# text's syllables once for each placement.
+Measured = collections.namedtuple("Measured", "syllables readings source_errors made_errors turned")
 
 
 def measure(program, source, made, text, jobs, keep=None, slots=None):
@@ -447,11 +461,12 @@ def measure(program, source, made, text, jobs, keep=None, slots=None):
             for name, pages in read.items():
                 with open(os.path.join(work, name + ".txt"), "w", encoding="utf-8") as f:
                     f.write("".join(p.strip() + "\n" for p in pages))
-        total, source_errors = errors(lines, read["source"])
-        _, made_errors = errors(lines, read["made"])
-        alike = drawn_alike(lines, source_images, made_images)
-    return Measured(total, source_errors, made_errors,
-                    turned_syllables(lines, read["source"], read["made"], alike))
+        placements = len(READING["placements"])
+        every_line, alike = lines * placements, drawn_alike(lines, source_images, made_images)
+        readings, source_errors = errors(every_line, read["source"])
+        _, made_errors = errors(every_line, read["made"])
+    return Measured(readings // placements, readings, source_errors, made_errors,
+                    turned_syllables(every_line, read["source"], read["made"], alike * placements))
 
 
 def main():
@@ -471,17 +486,20 @@ def main():
         print(f"reader_test: {absent}", file=sys.stderr)
         return 2
     try:
-        total, source_errors, made_errors, turned = measure(
+        total, readings, source_errors, made_errors, turned = measure(
             os.path.abspath(options.program), options.source, options.made, options.text,
             max(1, options.jobs), options.keep)
     except (Failure, OSError) as failure:
         print(f"reader_test: {failure}", file=sys.stderr)
         return 3
-    source_rate, made_rate = source_errors / total, made_errors / total
+    source_rate, made_rate = source_errors / readings, made_errors / readings
     ratio = ratio_of(made_errors, source_errors)
     name = os.path.basename(options.source)
-    print(f"{name}: source: {total} syllables, errors {source_errors} ({100 * source_rate:.2f}%)")
-    print(f"{name}: made:   {total} syllables, errors {made_errors} ({100 * made_rate:.2f}%)")
+    placements = len(READING["placements"])
+    print(f"{name}: source: {total} syllables read {placements} ways, errors {source_errors} "
+          f"({100 * source_rate:.2f}%)")
+    print(f"{name}: made:   {total} syllables read {placements} ways, errors {made_errors} "
+          f"({100 * made_rate:.2f}%)")
     print(f"{name}: ratio:  {ratio:.2f} ({100 * (made_rate - source_rate):.2f} points more)")
     print(f"{name}: turned: {turned_text(turned)}")
     if options.lost:
