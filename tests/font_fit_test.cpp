@@ -243,4 +243,53 @@ TEST(FontFit, KeepsALoosePartOfThreePixelsWhereTheSourceDrawsOne)
     }
 }
 
+TEST(FontFit, RefillsAVowelCellItsInitialsDrewAsTheyDrawTheVowel)
+{
+    // ㅜ under every initial, each initial a bar of its own; the vowel drawn
+    // alike under twelve of them and lower under five: nothing is shared by
+    // all, so the initials' cells take the whole of their syllables and the
+    // vowel's cell is left empty.  ㄱ and ㅋ, whose vowel cell is their own,
+    // share a stroke and draw ㅜ elsewhere.  The emptied cell takes ㅜ as the
+    // initials' cells drew it, not what ㄱ's and ㅋ's vowel cell holds.
+    constexpr std::size_t u = 13;
+    const auto lower = [](std::size_t initial) { return initial >= 13 && initial != 15; };
+    auto source = std::make_unique<syllable_font::SyllableFont>();
+    bitmap::Bits vowel;
+    for (int x = 2; x <= 13; ++x) vowel.flip(9 * 16 + x);
+    for (int y = 10; y <= 14; ++y) vowel.flip(y * 16 + 8);
+    for (std::size_t initial = 0; initial < 19; ++initial) {
+        const std::size_t n = (initial * 21 + u) * 28;
+        composition::Glyph& glyph = source->glyphs[n];
+        for (int x = 1; x <= 5; ++x) set_pixel(glyph, x + int(initial % 3) * 2, 1 + int(initial % 6));
+        if (initial == font_layout::initial_kiyeok || initial == font_layout::initial_khieukh) {
+            for (int y = 2; y <= 5; ++y) set_pixel(glyph, 12, y);
+            for (int x = 1; x <= 10; ++x) set_pixel(glyph, x, 10);
+            for (int y = 11; y <= 14; ++y) set_pixel(glyph, 3, y);
+        } else if (lower(initial)) {
+            for (int x = 9; x <= 14; ++x) set_pixel(glyph, x, 12);
+            for (int y = 13; y <= 15; ++y) set_pixel(glyph, 11, y);
+        } else {
+            glyph = bitmap::glyph_of(bitmap::bits_of(glyph) | vowel);
+        }
+        source->present[n] = true;
+    }
+    // 뉴, whose ㄴ lacks the first pixel of 누's: no font draws them all.
+    constexpr std::size_t nieun = 2, yu = 17;
+    composition::Glyph& nyu = source->glyphs[(nieun * 21 + yu) * 28];
+    for (int x = 6; x <= 9; ++x) set_pixel(nyu, x, 3);
+    for (int x = 2; x <= 13; ++x) set_pixel(nyu, x, 9);
+    for (int y = 10; y <= 14; ++y) set_pixel(nyu, 6, y), set_pixel(nyu, 10, y);
+    source->present[(nieun * 21 + yu) * 28] = true;
+    const font_fit::Fit fit = fit_font(*source);
+    const bitmap::Bits refilled = bitmap::bits_of(fit.glyphs.vowels[1][u]);
+    EXPECT_TRUE(refilled.any());
+    EXPECT_FALSE((refilled & ~vowel).any());
+    const font_file::Font made = font_of(fit.glyphs);
+    for (std::size_t initial = 0; initial < 19; ++initial) {
+        const std::size_t n = (initial * 21 + u) * 28;
+        if (!lower(initial) && initial != nieun)
+            EXPECT_EQ(composition::syllable_glyph(made, n), source->glyphs[n]) << initial;
+    }
+    fit_checks::expect_clean(fit, *source);
+}
 }  // namespace

@@ -50,8 +50,9 @@
 //      that step 1 gave to another jamo in all of its syllables: there the
 //      OR says least about whose a pixel is.  Parts that may not stay
 //      then go; a cell left empty takes what its syllables leave it, their
-//      majority, what they share or the same jamo of the nearest set; the
-//      search runs again, and what may not stay goes unless it is all a
+//      majority, what they share, what their other cells draw of most of
+//      them (the jamo as those draw it) or the same jamo of the nearest
+//      set; the search runs again, and what may not stay goes unless it is all a
 //      cell has.
 //   6. Mending: a syllable nearer another's source glyph than its own (the
 //      measure of legibility.hpp) has a cell it uses given a part of what
@@ -748,16 +749,20 @@ void Fitter::drop_specks(bool keep_every_jamo)
 
 // A jamo the source draws with ink keeps some: a cell left empty, its ink
 // all drawn by its neighbours, takes what its syllables leave it, else the
-// majority of its part of them, else what they all share, else the same
-// jamo in the nearest set.
+// majority of its part of them, else what they all share, else what their
+// other cells draw of most of them (the jamo as those cells draw it, which
+// costs its syllables nothing), else the same jamo in the nearest set,
+// whose cell may hold another jamo's stroke that two syllables share there
+// (ㄱ's and ㅋ's, in the vowel cells only they use).
 void Fitter::keep_every_jamo()
 {
     for (std::size_t c = 0; c < cell_count; ++c) {
         if (cell_[c].any() || users_[c].empty()) continue;
-        Majority leftovers, parts;
+        Majority leftovers, parts, drawn_by_others;
         Bits shared = full;
         for (const std::size_t n : users_[c]) {
             leftovers.add(want_[n] & ~drawn_without(n, c));
+            drawn_by_others.add(want_[n] & drawn_without(n, c));
             parts.add(want_[n] & own(c, n));
             shared &= want_[n];
         }
@@ -766,7 +771,8 @@ void Fitter::keep_every_jamo()
         // Unmoved: the search that follows moves it as its syllables want.
         const Bits nearest = nearest_set(g, set, jamo, 0).drawing;
         // Without specks if it can be; a jamo of two pixels is still drawn.
-        const Bits candidates[] = {leftovers.result(), parts.result(), shared, nearest};
+        const Bits candidates[] = {leftovers.result(), parts.result(), shared,
+                                   drawn_by_others.result(), nearest};
         for (const bool clean : {true, false})
             for (const Bits& candidate : candidates)
                 if (!cell_[c].any())
