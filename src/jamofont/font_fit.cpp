@@ -52,8 +52,8 @@
 //      then go; a cell left empty takes what its syllables leave it, their
 //      majority, what they share, what their other cells draw of most of
 //      them (the jamo as those draw it) or the same jamo of the nearest
-//      set; the search runs again, and what may not stay goes unless it is all a
-//      cell has.
+//      set; the search runs again, and what may not stay goes unless it is
+//      all a cell has.
 //   6. Mending: a syllable nearer another's source glyph than its own (the
 //      measure of legibility.hpp) has a cell it uses given a part of what
 //      it lacks that grows one of the cell's strokes (a stroke apart may be
