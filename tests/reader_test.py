@@ -81,12 +81,12 @@ TEXT_MARGIN = 4          # the margin `jamofont text -o` draws around its lines
 # 6.3% at 4x, nearest-neighbour), and wants white space around a line (6
 # pixels read best of 4, 6, 10 and 16).  One placement alone is noise: the
 # same glyphs a pixel lower in the image, or with a pixel more or less of
-# margin, read with up to 55% more errors, or 46% fewer (gulim16b 35,
-# 19; dotum16 22, 34; NanumGothic 26, 20), and a setting chosen because
-# the source read best there favours the source.  So every
-# line is read in five placements, the margins above and below it 6 and 6,
-# 5 and 7, 7 and 5, 5 and 5, 7 and 7 (6 at the sides, where a pixel changes
-# nothing), and the errors are summed.
+# margin, read with up to 55% more errors, or 46% fewer (gulim16b 35, 19;
+# dotum16 22, 34; NanumGothic 26, 20), and a setting chosen because the
+# source read best there favours the source.  So every line is read in five
+# placements, the margins above and below it 6 and 6, 5 and 7, 7 and 5,
+# 5 and 5, 7 and 7 (6 at the sides, where a pixel changes nothing), and the
+# errors are summed.
 READING = {"scale": 1, "side": 6, "placements": ((6, 6), (5, 7), (7, 5), (5, 5), (7, 7))}
 HANGUL = re.compile("[\uac00-\ud7a3]")
 FIRST_SYLLABLE, LAST_SYLLABLE = 0xAC00, 0xD7A3

@@ -761,8 +761,9 @@ void Fitter::keep_every_jamo()
         Majority leftovers, parts, drawn_by_others;
         Bits shared = full;
         for (const std::size_t n : users_[c]) {
-            leftovers.add(want_[n] & ~drawn_without(n, c));
-            drawn_by_others.add(want_[n] & drawn_without(n, c));
+            const Bits others = drawn_without(n, c);
+            leftovers.add(want_[n] & ~others);
+            drawn_by_others.add(want_[n] & others);
             parts.add(want_[n] & own(c, n));
             shared &= want_[n];
         }
