@@ -1706,7 +1706,8 @@ class Win32Interrupts(ProgramTest):
         # loader's first on.  A handler that ended the process with
         # ExitProcess hung at some of them, on the loader lock; one set only
         # by main left the earlier ones to Wine's, which ends a run with
-        # status 0 and no file.
+        # status 0 and no file; one that ended the process while the main
+        # thread held a lock of Wine's own hung in a few hundred runs.
         compact = ref.distinct_font(50)
         runs, faults = interrupted_at_every_write(
             self, OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o", "OUT.fnt"],

@@ -71,6 +71,10 @@ FileIdentity examined_identity;
 // handler sees it whole or not at all.
 SRWLOCK temporary_lock = SRWLOCK_INIT;
 
+// The thread that runs the program, which the handler stops before it ends
+// the process.
+DWORD main_thread_id = 0;
+
 // Standard output's console mode as the program found it, while the
 // program has put it in VT mode for a write.
 HANDLE vt_console = INVALID_HANDLE_VALUE;
@@ -359,6 +363,30 @@ void leave_vt_mode()
     vt_console = INVALID_HANDLE_VALUE;
 }
 
+// Stops the main thread where it holds none of the system's own locks.
+// Wine ends the other threads of a process with a signal that finds them
+// wherever they are, even holding a lock of its own, and this thread, still
+// to end, can then wait on that lock for good.  A suspended thread holds
+// none: it is suspended only outside them, and the context is there once it
+// is (before, the call waits).
+void stop_main_thread()
+{
+    if (GetCurrentThreadId() == main_thread_id) return;
+    const HANDLE main_thread =
+        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, main_thread_id);
+    if (main_thread == nullptr) return;
+    if (SuspendThread(main_thread) != static_cast<DWORD>(-1)) {
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(main_thread, &context);
+    }
+}
+
+// The process ends holding the lock, so that the handler never stops the
+// thread that is ending it: ExitProcess ends the other threads first, and
+// a handler ended after it stopped this one would leave it stopped for good.
+void hold_lock_to_the_end() { AcquireSRWLockExclusive(&temporary_lock); }
+
 // Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown: the
 // temporary file goes, the console gets its mode back, and the process
 // ends as Ctrl+C ends it.
@@ -377,6 +405,7 @@ BOOL WINAPI remove_temporary_and_end(DWORD event)
     // closes, as the process ends.
     if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
     leave_vt_mode();
+    stop_main_thread();
     // Not ExitProcess: it takes the loader lock, which another thread may
     // hold (one starting up, or loading a DLL) while it waits for this one.
     TerminateProcess(GetCurrentProcess(), interrupted_status);
@@ -389,7 +418,9 @@ BOOL WINAPI remove_temporary_and_end(DWORD event)
 // TLS directory calls every callback from .CRT$XLA to .CRT$XLZ, in order.
 void NTAPI set_interrupt_handler(PVOID, DWORD call, PVOID)
 {
-    if (call == DLL_PROCESS_ATTACH) SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+    if (call != DLL_PROCESS_ATTACH) return;
+    main_thread_id = GetCurrentThreadId();
+    SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
 }
 
 extern "C" {
@@ -444,6 +475,7 @@ void start_process(int& argc, char**& argv, ArgumentPatterns patterns)
 {
     // A drive without its disk fails the open instead of asking the user.
     SetErrorMode(SEM_FAILCRITICALERRORS);
+    atexit(hold_lock_to_the_end);
 
     // The narrow arguments are in the ANSI code page, which cannot name
     // every file; the wide ones can.
@@ -535,7 +567,11 @@ bool write_standard_output_bytes(std::span<const std::byte> bytes)
     return write_all(output, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void exit_process(int status) { ExitProcess(static_cast<UINT>(status)); }
+void exit_process(int status)
+{
+    hold_lock_to_the_end();
+    ExitProcess(static_cast<UINT>(status));
+}
 
 Reason last_reason() { return reason; }
 
