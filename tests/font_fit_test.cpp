@@ -287,9 +287,47 @@ TEST(FontFit, RefillsAVowelCellItsInitialsDrewAsTheyDrawTheVowel)
     const font_file::Font made = font_of(fit.glyphs);
     for (std::size_t initial = 0; initial < 19; ++initial) {
         const std::size_t n = (initial * 21 + u) * 28;
-        if (!lower(initial) && initial != nieun)
+        if (!lower(initial) && initial != nieun) {
             EXPECT_EQ(composition::syllable_glyph(made, n), source->glyphs[n]) << initial;
+        }
     }
+    fit_checks::expect_clean(fit, *source);
+}
+
+TEST(FontFit, KeepsAStrokeWholeThatTheMostUsedSyllablesDrawCut)
+{
+    // ㄷ's stem drawn whole under five rare vowels and cut in two under
+    // three of the most used syllables (다, 대, 디); ㄴ, ㅁ and ㅂ as bars of
+    // their own, each vowel a stem with a tick of its own.  Cut, ㄷ's stem
+    // would draw the three exactly at a cost to the five that their use
+    // outweighs; but a reader takes the two strokes for another jamo, so it
+    // stays whole, as most of its syllables draw it.
+    constexpr std::size_t tikeut = 3;
+    const std::vector<std::size_t> cut = {0, 1, 20}, whole = {2, 3, 4, 6, 7};
+    auto source = std::make_unique<syllable_font::SyllableFont>();
+    bitmap::Bits tikeut_drawn;
+    for (int x = 2; x <= 7; ++x) tikeut_drawn.flip(3 * 16 + x), tikeut_drawn.flip(10 * 16 + x);
+    for (int y = 4; y <= 9; ++y) tikeut_drawn.flip(y * 16 + 2);
+    for (const std::size_t initial : {std::size_t{2}, tikeut, std::size_t{6}, std::size_t{7}}) {
+        for (const auto* vowels : {&cut, &whole}) {
+            for (const std::size_t vowel : *vowels) {
+                const std::size_t n = (initial * 21 + vowel) * 28;
+                bitmap::Bits glyph;
+                for (int y = 1; y <= 14; ++y) glyph.flip(y * 16 + 11);
+                glyph.flip(int(2 + vowel % 10) * 16 + 12), glyph.flip(int(2 + vowel % 10) * 16 + 13);
+                if (initial != tikeut) {
+                    for (int x = 1; x <= 6; ++x) glyph.flip(int(initial) * 16 + x);
+                } else {
+                    glyph |= tikeut_drawn;
+                    if (vowels == &cut) glyph.flip(6 * 16 + 2), glyph.flip(7 * 16 + 2);
+                }
+                source->glyphs[n] = bitmap::glyph_of(glyph);
+                source->present[n] = true;
+            }
+        }
+    }
+    const font_fit::Fit fit = fit_font(*source);
+    EXPECT_EQ(bitmap::bits_of(fit.glyphs.initial_consonants[0][tikeut]), tikeut_drawn);
     fit_checks::expect_clean(fit, *source);
 }
 }  // namespace

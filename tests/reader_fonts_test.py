@@ -39,8 +39,8 @@ HELD_OUT = [os.path.join(reader_test.HERE, f"reader_text_{chapter}.txt")
 # guard that the reader reads), made/source at most (what today's fit
 # meets, to be tightened as the fit improves), the goal).
 FONTS = {
-    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 1.6, 1.15),
-    "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 1.0, 1.15),
+    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 1.35, 1.15),
+    "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 0.65, 1.15),
     "Unifont": (None, 0.07, 1.06, 1.03),
 }
 MORE_FONTS = {

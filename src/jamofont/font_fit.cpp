@@ -45,7 +45,12 @@
 //      around it that joins it to a stroke: the stem of ㅜ or ㅛ under a bar
 //      that the initial's cell draws, which pixel by pixel would be a speck
 //      on the way); a cell is tried again once a cell it shares a syllable
-//      with changed.  A
+//      with changed.  No pixel or pair may cut one of a cell's strokes:
+//      leave it more 8-connected parts than it has and than the real
+//      drawing of step 3 had (a piece may stand apart, as it joins another
+//      cell's stroke in its syllables).  A stroke cut by a pixel or two
+//      costs few pixels where the source draws it a pixel apart from
+//      syllable to syllable, but a reader sees two strokes.  A
 //      cell with a syllable in a context under few initials takes no pixel
 //      that step 1 gave to another jamo in all of its syllables: there the
 //      OR says least about whose a pixel is.  Parts that may not stay
@@ -104,17 +109,31 @@ using bitmap::glyph_of;
 using bitmap::grow;
 using bitmap::shifted;
 
-// The 8-connected parts of a bitmap, the one holding its lowest bit first.
-std::vector<Bits> components(Bits x)
+// Calls `f` with each 8-connected part of a bitmap, the one holding its
+// lowest bit first.
+template <typename F>
+void for_each_part(Bits x, F f)
 {
-    std::vector<Bits> parts;
     while (x.any()) {
         Bits part = x.lowest();
         for (Bits bigger; (bigger = grow(part) & x) != part;) part = bigger;
-        parts.push_back(part);
+        f(part);
         x &= ~part;
     }
+}
+
+std::vector<Bits> components(const Bits& x)
+{
+    std::vector<Bits> parts;
+    for_each_part(x, [&](const Bits& part) { parts.push_back(part); });
     return parts;
+}
+
+std::size_t part_count(const Bits& x)
+{
+    std::size_t count = 0;
+    for_each_part(x, [&](const Bits&) { ++count; });
+    return count;
 }
 
 // A speck: an 8-connected part of one or two pixels, which no cell holds.
@@ -297,6 +316,8 @@ public:
     void refine();
     void tidy();
     void search();
+    void keep_parts();
+    bool cuts_a_stroke(std::size_t c, std::size_t parts_now, const Bits& next) const;
     void mend_misreadings();
     void drop_specks(bool keep_every_jamo);
     void keep_every_jamo();
@@ -326,6 +347,8 @@ private:
     std::array<bool, cell_count> sparse_{};
     std::array<std::vector<std::size_t>, cell_count> users_;
     std::array<Bits, cell_count> cell_{};
+    // Each cell's parts as the refinement drew it, one real drawing.
+    std::array<std::size_t, cell_count> parts_drawn_{};
 };
 
 // A first estimate of every jamo's part in every syllable.  What a vowel and
@@ -470,14 +493,32 @@ void Fitter::tidy()
     }
 }
 
+// The parts each cell has now, which the search's pixels may not outnumber.
+void Fitter::keep_parts()
+{
+    for (std::size_t c = 0; c < cell_count; ++c) parts_drawn_[c] = part_count(cell_[c]);
+}
+
+// Whether a cell of `parts_now` parts drawn as `next` has a stroke cut:
+// more parts than it had as drawn and than it has.  Only ink taken away
+// can cut one (ink added apart is a speck, which no cell holds).  A stroke
+// cut by a pixel or two costs few pixels, as it is drawn a pixel apart from
+// syllable to syllable, but the reader sees two strokes where there was one.
+bool Fitter::cuts_a_stroke(std::size_t c, std::size_t parts_now, const Bits& next) const
+{
+    if (!(cell_[c] & ~next).any()) return false;
+    const std::size_t parts = part_count(next);
+    return parts > std::max<std::size_t>(parts_drawn_[c], 1) && parts > parts_now;
+}
+
 // Changes to one cell at a time, kept while they gain: a syllable drawn
 // exactly is worth `exact_worth`, less the cost of every syllable (wrong
 // pixels, and far ones dearer), leaving no loose part and no empty cell:
 // one pixel flipped, two neighbouring pixels flipped (a stroke grown or cut
 // by two, which one pixel alone could not do without leaving a loose part
-// for a while), or one part of the cell taken away.  Pixels are tried
-// where they touch the cell's ink or a syllable's ink that its other
-// cells leave undrawn.
+// for a while), or one part of the cell taken away; no pixel or pair cuts
+// a stroke.  Pixels are tried where they touch the cell's ink or a
+// syllable's ink that its other cells leave undrawn.
 void Fitter::search()
 {
     std::array<long, 256> gain_pixels;
@@ -547,12 +588,17 @@ void Fitter::search()
                     allowed = Bits{};
                     for (const std::size_t n : users_[c]) allowed |= own(c, n);
                 }
-                const auto consider = [&](const Bits& change) {
+                const std::size_t parts_now = part_count(cell_[c]);
+                // A piece may stand apart in the cell: in its syllables it
+                // joins another cell's stroke.
+                const auto consider = [&](const Bits& change, bool is_piece = false) {
                     if ((change & ~cell_[c] & ~allowed).any()) return;
                     const Bits next = cell_[c] ^ change;
                     if (!next.any()) return;
                     const long g = gain_of(c, change);
-                    if (g <= best_gain || has_loose_part(next, loose_ink_[c])) return;
+                    if (g <= best_gain || has_loose_part(next, loose_ink_[c]) ||
+                        (!is_piece && cuts_a_stroke(c, parts_now, next)))
+                        return;
                     best_gain = g, best_change = change;
                 };
                 // A pixel added gains what the counts say: no syllable needs
@@ -569,7 +615,9 @@ void Fitter::search()
                             covered += far_lacking[std::size_t(ny * 16 + nx)];
                     const long g = gain_pixels[i] + far_weight * (covered - (users - near_ink[i])) +
                                    exact_worth * (one_fault[i] - (exact_users - drawn_exact[i]));
-                    if (g <= best_gain || has_loose_part(cell_[c] ^ change, loose_ink_[c])) return;
+                    if (g <= best_gain || has_loose_part(cell_[c] ^ change, loose_ink_[c]) ||
+                        cuts_a_stroke(c, parts_now, cell_[c] ^ change))
+                        return;
                     best_gain = g, best_change = change;
                 });
                 // Pairs, right and down and both diagonals, whose pixels
@@ -602,7 +650,7 @@ void Fitter::search()
                 }
                 std::sort(pieces.begin(), pieces.end());
                 pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
-                for (const Bits& piece : pieces) consider(piece);
+                for (const Bits& piece : pieces) consider(piece, true);
                 if (!best_change.any()) break;
                 cell_[c] ^= best_change;
                 changed = true;
@@ -966,6 +1014,7 @@ Fit fit_font(const syllable_font::SyllableFont& source)
     } else {
         fitter->refine();
         fitter->tidy();
+        fitter->keep_parts();
         fitter->search();
         fitter->drop_specks(false);
         fitter->keep_every_jamo();
