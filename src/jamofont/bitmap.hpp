@@ -37,14 +37,19 @@ struct Bits {
     friend auto operator<=>(const Bits&, const Bits&) = default;
 
     bool any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
-    int count() const { return ones(w[0]) + ones(w[1]) + ones(w[2]) + ones(w[3]); }
-    // Inline, where std::popcount without a POPCNT target calls the runtime.
-    static int ones(std::uint64_t x)
+    // Inline, where std::popcount without a POPCNT target calls the
+    // runtime: each word's ones summed in its bytes, the four words' bytes
+    // (at most 32 each) added, and those summed in 16-bit lanes (up to 256).
+    int count() const
     {
-        x -= x >> 1 & 0x5555555555555555;
-        x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
-        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-        return int(x * 0x0101010101010101 >> 56);
+        std::uint64_t bytes = 0;
+        for (std::uint64_t x : w) {
+            x -= x >> 1 & 0x5555555555555555;
+            x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
+            bytes += (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+        }
+        const std::uint64_t lanes = (bytes & 0x00FF00FF00FF00FF) + (bytes >> 8 & 0x00FF00FF00FF00FF);
+        return int(lanes * 0x0001000100010001 >> 48);
     }
     // The number shifted towards its top (pixels move left, and up a row
     // when they leave a row's left end) or its bottom.

@@ -290,9 +290,11 @@ public:
     // each pixel of the source with no ink within a pixel of it (a stroke
     // lost, where one moved by a pixel costs only its pixels) and for each
     // of ink with no source ink within a pixel (a stroke where none is).
+    // The two kinds of far pixel lie apart (one where only the source has
+    // ink, the other where only `got` has), so one count takes both.
     long cost(std::size_t n, const Bits& got) const
     {
-        const int far = (want_[n] & ~grow(got)).count() + (got & ~grown_want_[n]).count();
+        const int far = ((want_[n] & ~grow(got)) | (got & ~grown_want_[n])).count();
         return long(far_weight * far + (got ^ want_[n]).count());
     }
 
