@@ -45,12 +45,12 @@
 //      around it that joins it to a stroke: the stem of ㅜ or ㅛ under a bar
 //      that the initial's cell draws, which pixel by pixel would be a speck
 //      on the way); a cell is tried again once a cell it shares a syllable
-//      with changed.  No pixel or pair may cut one of a cell's strokes:
-//      leave it more 8-connected parts than it has and than the real
-//      drawing of step 3 had (a piece may stand apart, as it joins another
-//      cell's stroke in its syllables).  A stroke cut by a pixel or two
-//      costs few pixels where the source draws it a pixel apart from
-//      syllable to syllable, but a reader sees two strokes.  A
+//      with changed.  No pixel or pair may cut one of a cell's strokes
+//      or join two: leave it more 8-connected parts than it has and than
+//      the real drawing of step 3 had, or fewer than both (a piece may
+//      stand apart, as it joins another cell's stroke in its syllables).
+//      Either costs few pixels where the source draws a stroke a pixel
+//      apart from syllable to syllable, but a reader sees another jamo.  A
 //      cell with a syllable in a context under few initials takes no pixel
 //      that step 1 gave to another jamo in all of its syllables: there the
 //      OR says least about whose a pixel is.  Parts that may not stay
@@ -319,7 +319,7 @@ public:
     void tidy();
     void search();
     void keep_parts();
-    bool cuts_a_stroke(std::size_t c, std::size_t parts_now, const Bits& next) const;
+    bool cuts_or_joins(std::size_t c, std::size_t parts_now, const Bits& next) const;
     void mend_misreadings();
     void drop_specks(bool keep_every_jamo);
     void keep_every_jamo();
@@ -495,22 +495,26 @@ void Fitter::tidy()
     }
 }
 
-// The parts each cell has now, which the search's pixels may not outnumber.
+// The parts each cell has now, which the search's pixels keep.
 void Fitter::keep_parts()
 {
     for (std::size_t c = 0; c < cell_count; ++c) parts_drawn_[c] = part_count(cell_[c]);
 }
 
-// Whether a cell of `parts_now` parts drawn as `next` has a stroke cut:
-// more parts than it had as drawn and than it has.  Only ink taken away
-// can cut one (ink added apart is a speck, which no cell holds).  A stroke
-// cut by a pixel or two costs few pixels, as it is drawn a pixel apart from
-// syllable to syllable, but the reader sees two strokes where there was one.
-bool Fitter::cuts_a_stroke(std::size_t c, std::size_t parts_now, const Bits& next) const
+// Whether a cell of `parts_now` parts drawn as `next` has its strokes
+// changed: one cut in two (more parts than it had as drawn and than it
+// has) or two joined (fewer than both).  Only ink taken away can cut one
+// (ink added apart is a speck, which no cell holds), only ink added join
+// two.  Either costs few pixels where the source draws a stroke a pixel
+// apart from syllable to syllable, but the reader sees another jamo: two
+// strokes where there was one, or one where there were two.
+bool Fitter::cuts_or_joins(std::size_t c, std::size_t parts_now, const Bits& next) const
 {
-    if (!(cell_[c] & ~next).any()) return false;
     const std::size_t parts = part_count(next);
-    return parts > std::max<std::size_t>(parts_drawn_[c], 1) && parts > parts_now;
+    const bool cuts = parts > std::max<std::size_t>(parts_drawn_[c], 1) && parts > parts_now &&
+                      (cell_[c] & ~next).any();
+    const bool joins = parts < parts_drawn_[c] && parts < parts_now && (next & ~cell_[c]).any();
+    return cuts || joins;
 }
 
 // Changes to one cell at a time, kept while they gain: a syllable drawn
@@ -519,7 +523,7 @@ bool Fitter::cuts_a_stroke(std::size_t c, std::size_t parts_now, const Bits& nex
 // one pixel flipped, two neighbouring pixels flipped (a stroke grown or cut
 // by two, which one pixel alone could not do without leaving a loose part
 // for a while), or one part of the cell taken away; no pixel or pair cuts
-// a stroke.  Pixels are tried where they touch the cell's ink or a
+// a stroke or joins two.  Pixels are tried where they touch the cell's ink or a
 // syllable's ink that its other cells leave undrawn.
 void Fitter::search()
 {
@@ -599,7 +603,7 @@ void Fitter::search()
                     if (!next.any()) return;
                     const long g = gain_of(c, change);
                     if (g <= best_gain || has_loose_part(next, loose_ink_[c]) ||
-                        (!is_piece && cuts_a_stroke(c, parts_now, next)))
+                        (!is_piece && cuts_or_joins(c, parts_now, next)))
                         return;
                     best_gain = g, best_change = change;
                 };
@@ -618,7 +622,7 @@ void Fitter::search()
                     const long g = gain_pixels[i] + far_weight * (covered - (users - near_ink[i])) +
                                    exact_worth * (one_fault[i] - (exact_users - drawn_exact[i]));
                     if (g <= best_gain || has_loose_part(cell_[c] ^ change, loose_ink_[c]) ||
-                        cuts_a_stroke(c, parts_now, cell_[c] ^ change))
+                        cuts_or_joins(c, parts_now, cell_[c] ^ change))
                         return;
                     best_gain = g, best_change = change;
                 });
