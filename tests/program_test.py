@@ -123,6 +123,18 @@ def without_strace_lines(err):
                     if not line.startswith(b"strace: "))
 
 
+# Wine's own line for a thread it started as the process was ending (the
+# console's handler thread, made for a SIGINT that came as the run ended):
+# its socket to the server had gone.  The run's status and files are
+# judged all the same.
+WINE_LATE_THREAD = b"sendmsg: Socket operation on non-socket"
+
+
+def without_emulator_lines(err):
+    return b"".join(line for line in without_strace_lines(err).splitlines(keepends=True)
+                    if not (line.startswith(b"wine client error:") and WINE_LATE_THREAD in line))
+
+
 def interrupted_at_every_write(test, command, source_name, source, target_name, new,
                                timeout=60):
     """Runs `command` (a Windows program under Wine) once for each write
@@ -144,7 +156,7 @@ def interrupted_at_every_write(test, command, source_name, source, target_name, 
         with open(os.path.join(directory, target_name), "rb") as f:
             target = f.read()
         files = sorted([source_name, target_name])
-        outcome = (result.status, without_strace_lines(result.err),
+        outcome = (result.status, without_emulator_lines(result.err),
                    sorted(os.listdir(directory)), target[:16])
         if outcome[:3] == (0xC000013A & 0xFF, b"", files) and target in (b"old", new):
             return None
