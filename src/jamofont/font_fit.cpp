@@ -48,12 +48,13 @@
 //      with changed.  No pixel or pair may cut one of a cell's strokes
 //      or join two: leave it more 8-connected parts than it has and than
 //      the real drawing of step 3 had, or fewer than both (a piece may
-//      stand apart, as it joins another cell's stroke in its syllables).
-//      Either costs few pixels where the source draws a stroke a pixel
-//      apart from syllable to syllable, but a reader sees another jamo.  A
-//      cell with a syllable in a context under few initials takes no pixel
-//      that step 1 gave to another jamo in all of its syllables: there the
-//      OR says least about whose a pixel is.  Parts that may not stay
+//      stand apart, as it joins another cell's stroke in its syllables,
+//      or join two, as it mends a stroke the cell lacks).  Either costs
+//      few pixels where the source draws a stroke a pixel apart from
+//      syllable to syllable, but a reader sees another jamo.  A cell
+//      with a syllable in a context under few initials takes no pixel that
+//      step 1 gave to another jamo in all of its syllables: there the OR
+//      says least about whose a pixel is.  Parts that may not stay
 //      then go; a cell left empty takes what its syllables leave it, their
 //      majority, what they share, what their other cells draw of most of
 //      them (the jamo as those draw it) or the same jamo of the nearest
@@ -523,8 +524,8 @@ bool Fitter::cuts_or_joins(std::size_t c, std::size_t parts_now, const Bits& nex
 // one pixel flipped, two neighbouring pixels flipped (a stroke grown or cut
 // by two, which one pixel alone could not do without leaving a loose part
 // for a while), or one part of the cell taken away; no pixel or pair cuts
-// a stroke or joins two.  Pixels are tried where they touch the cell's ink or a
-// syllable's ink that its other cells leave undrawn.
+// a stroke or joins two.  Pixels are tried where they touch the cell's ink
+// or a syllable's ink that its other cells leave undrawn.
 void Fitter::search()
 {
     std::array<long, 256> gain_pixels;
@@ -595,8 +596,9 @@ void Fitter::search()
                     for (const std::size_t n : users_[c]) allowed |= own(c, n);
                 }
                 const std::size_t parts_now = part_count(cell_[c]);
-                // A piece may stand apart in the cell: in its syllables it
-                // joins another cell's stroke.
+                // A piece may stand apart in the cell (in its syllables it
+                // joins another cell's stroke) or join two of its strokes
+                // (it mends one the cell lacks).
                 const auto consider = [&](const Bits& change, bool is_piece = false) {
                     if ((change & ~cell_[c] & ~allowed).any()) return;
                     const Bits next = cell_[c] ^ change;
