@@ -512,8 +512,7 @@ void Fitter::keep_parts()
 bool Fitter::cuts_or_joins(std::size_t c, std::size_t parts_now, const Bits& next) const
 {
     const std::size_t parts = part_count(next);
-    const bool cuts = parts > std::max<std::size_t>(parts_drawn_[c], 1) && parts > parts_now &&
-                      (cell_[c] & ~next).any();
+    const bool cuts = parts > parts_drawn_[c] && parts > parts_now && (cell_[c] & ~next).any();
     const bool joins = parts < parts_drawn_[c] && parts < parts_now && (next & ~cell_[c]).any();
     return cuts || joins;
 }
@@ -595,7 +594,8 @@ void Fitter::search()
                     allowed = Bits{};
                     for (const std::size_t n : users_[c]) allowed |= own(c, n);
                 }
-                const std::size_t parts_now = part_count(cell_[c]);
+                const std::vector<Bits> cell_parts = components(cell_[c]);
+                const std::size_t parts_now = cell_parts.size();
                 // A piece may stand apart in the cell (in its syllables it
                 // joins another cell's stroke) or join two of its strokes
                 // (it mends one the cell lacks).
@@ -642,7 +642,7 @@ void Fitter::search()
                         consider(change);
                     }
                 }
-                for (const Bits& part : components(cell_[c])) consider(part);
+                for (const Bits& part : cell_parts) consider(part);
                 // Pieces: each part of the ink a syllable lacks that the
                 // first estimate gave this cell's jamo, with the syllable's
                 // ink around it that joins it to a stroke (a stem under a
