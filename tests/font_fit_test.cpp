@@ -294,32 +294,28 @@ TEST(FontFit, RefillsAVowelCellItsInitialsDrewAsTheyDrawTheVowel)
     fit_checks::expect_clean(fit, *source);
 }
 
-TEST(FontFit, KeepsAStrokeWholeThatTheMostUsedSyllablesDrawCut)
+// A source where one initial is drawn as `whole` under five rare vowels
+// and as `changed` under three of the most used syllables (with ㅏ, ㅐ and
+// ㅣ); the other initials of ㄴ, ㄷ, ㅁ and ㅂ are bars of their own, each
+// vowel a stem with a tick of its own.  Drawn as `changed`, the initial
+// would draw the three exactly at a cost to the five that their use
+// outweighs; but a reader takes it for another jamo, so it stays whole, as
+// most of its syllables draw it.
+void expect_drawn_whole(std::size_t initial, const bitmap::Bits& whole, const bitmap::Bits& changed)
 {
-    // ㄷ's stem drawn whole under five rare vowels and cut in two under
-    // three of the most used syllables (다, 대, 디); ㄴ, ㅁ and ㅂ as bars of
-    // their own, each vowel a stem with a tick of its own.  Cut, ㄷ's stem
-    // would draw the three exactly at a cost to the five that their use
-    // outweighs; but a reader takes the two strokes for another jamo, so it
-    // stays whole, as most of its syllables draw it.
-    constexpr std::size_t tikeut = 3;
-    const std::vector<std::size_t> cut = {0, 1, 20}, whole = {2, 3, 4, 6, 7};
+    const std::vector<std::size_t> most_used = {0, 1, 20}, rare = {2, 3, 4, 6, 7};
     auto source = std::make_unique<syllable_font::SyllableFont>();
-    bitmap::Bits tikeut_drawn;
-    for (int x = 2; x <= 7; ++x) tikeut_drawn.flip(3 * 16 + x), tikeut_drawn.flip(10 * 16 + x);
-    for (int y = 4; y <= 9; ++y) tikeut_drawn.flip(y * 16 + 2);
-    for (const std::size_t initial : {std::size_t{2}, tikeut, std::size_t{6}, std::size_t{7}}) {
-        for (const auto* vowels : {&cut, &whole}) {
+    for (const std::size_t other : {std::size_t{2}, std::size_t{3}, std::size_t{6}, std::size_t{7}}) {
+        for (const auto* vowels : {&most_used, &rare}) {
             for (const std::size_t vowel : *vowels) {
-                const std::size_t n = (initial * 21 + vowel) * 28;
+                const std::size_t n = (other * 21 + vowel) * 28;
                 bitmap::Bits glyph;
                 for (int y = 1; y <= 14; ++y) glyph.flip(y * 16 + 11);
                 glyph.flip(int(2 + vowel % 10) * 16 + 12), glyph.flip(int(2 + vowel % 10) * 16 + 13);
-                if (initial != tikeut) {
-                    for (int x = 1; x <= 6; ++x) glyph.flip(int(initial) * 16 + x);
+                if (other != initial) {
+                    for (int x = 1; x <= 6; ++x) glyph.flip(int(other) * 16 + x);
                 } else {
-                    glyph |= tikeut_drawn;
-                    if (vowels == &cut) glyph.flip(6 * 16 + 2), glyph.flip(7 * 16 + 2);
+                    glyph |= vowels == &most_used ? changed : whole;
                 }
                 source->glyphs[n] = bitmap::glyph_of(glyph);
                 source->present[n] = true;
@@ -327,7 +323,29 @@ TEST(FontFit, KeepsAStrokeWholeThatTheMostUsedSyllablesDrawCut)
         }
     }
     const font_fit::Fit fit = fit_font(*source);
-    EXPECT_EQ(bitmap::bits_of(fit.glyphs.initial_consonants[0][tikeut]), tikeut_drawn);
+    EXPECT_EQ(bitmap::bits_of(fit.glyphs.initial_consonants[0][initial]), whole);
     fit_checks::expect_clean(fit, *source);
+}
+
+TEST(FontFit, KeepsAStrokeWholeThatTheMostUsedSyllablesDrawCut)
+{
+    // ㄷ's stem cut in two: two strokes where there was one.
+    bitmap::Bits tikeut;
+    for (int x = 2; x <= 7; ++x) tikeut.flip(3 * 16 + x), tikeut.flip(10 * 16 + x);
+    for (int y = 4; y <= 9; ++y) tikeut.flip(y * 16 + 2);
+    bitmap::Bits cut = tikeut;
+    cut.flip(6 * 16 + 2), cut.flip(7 * 16 + 2);
+    expect_drawn_whole(3, tikeut, cut);
+}
+
+TEST(FontFit, KeepsALoopClosedThatTheMostUsedSyllablesDrawOpen)
+{
+    // ㅁ's right side open: still one stroke, but ㄷ to a reader.
+    bitmap::Bits mieum;
+    for (int x = 2; x <= 7; ++x) mieum.flip(3 * 16 + x), mieum.flip(10 * 16 + x);
+    for (int y = 4; y <= 9; ++y) mieum.flip(y * 16 + 2), mieum.flip(y * 16 + 7);
+    bitmap::Bits open = mieum;
+    open.flip(4 * 16 + 7), open.flip(5 * 16 + 7), open.flip(6 * 16 + 7);
+    expect_drawn_whole(6, mieum, open);
 }
 }  // namespace

@@ -115,6 +115,13 @@ inline Bits grow(const Bits& x)
     return row | row.up(16) | row.down(16);
 }
 
+// Each pixel with its 4 neighbours, for the background between strokes,
+// which passes only where two pixels share a side.
+inline Bits grow_4(const Bits& x)
+{
+    return x | (x.up(1) & not_right_column) | (x.down(1) & not_left_column) | x.up(16) | x.down(16);
+}
+
 // `x` moved right by dx pixels and down by dy (left and up where negative);
 // what leaves the cell is lost.
 inline Bits shifted(Bits x, int dx, int dy)

@@ -45,13 +45,14 @@
 //      around it that joins it to a stroke: the stem of ㅜ or ㅛ under a bar
 //      that the initial's cell draws, which pixel by pixel would be a speck
 //      on the way); a cell is tried again once a cell it shares a syllable
-//      with changed.  No pixel or pair may cut one of a cell's strokes
-//      or join two: leave it more 8-connected parts than it has and than
-//      the real drawing of step 3 had, or fewer than both (a piece may
-//      stand apart, as it joins another cell's stroke in its syllables,
-//      or join two, as it mends a stroke the cell lacks).  Either costs
-//      few pixels where the source draws a stroke a pixel apart from
-//      syllable to syllable, but a reader sees another jamo.  A cell
+//      with changed.  No pixel or pair may cut one of a cell's strokes,
+//      join two or open a loop: leave it more 8-connected parts than it
+//      has and than the real drawing of step 3 had, fewer than both, or
+//      fewer loops than both (a piece may stand apart, as it joins another
+//      cell's stroke in its syllables, or join two, as it mends a stroke
+//      the cell lacks).  Each costs few pixels where the source draws a
+//      stroke a pixel apart from syllable to syllable, but a reader sees
+//      another jamo: ㅁ opened on one side is ㄷ.  A cell
 //      with a syllable in a context under few initials takes no pixel that
 //      step 1 gave to another jamo in all of its syllables: there the OR
 //      says least about whose a pixel is.  Parts that may not stay
@@ -63,9 +64,10 @@
 //   6. Mending: a syllable nearer another's source glyph than its own (the
 //      measure of legibility.hpp) has a cell it uses given a part of what
 //      it lacks that grows one of the cell's strokes (a stroke apart may be
-//      another jamo's), or ink its glyph lacks taken away, when that leaves fewer
-//      of the cell's syllables reading as others, each worth
-//      `reading_worth` wrong pixels, at a smaller cost.
+//      another jamo's), or ink its glyph lacks taken away (opening no
+//      loop, as in 5), when that leaves fewer of the cell's syllables
+//      reading as others, each worth `reading_worth` wrong pixels, at a
+//      smaller cost.
 //   In 5 and 6 a syllable counts by its use in Korean text
 //   (syllable_use.hpp), so the pixels go where a reader meets them; the
 //   medoids of 3 are the real drawings of all syllables alike (weighed
@@ -136,6 +138,32 @@ std::size_t part_count(const Bits& x)
     for_each_part(x, [&](const Bits&) { ++count; });
     return count;
 }
+
+// The loops of a bitmap: the parts of its background (4-connected, as the
+// background passes only between pixels that share a side) that do not
+// reach the edge of the cell.  ㅁ and ㅇ have one, ㅂ two.
+std::size_t loop_count(const Bits& x)
+{
+    static constexpr Bits edge{
+        {0xFFFF800180018001, 0x8001800180018001, 0x8001800180018001, 0x800180018001FFFF}};
+    const Bits background = ~x;
+    Bits outside = background & edge;
+    for (Bits bigger; (bigger = bitmap::grow_4(outside) & background) != outside;) outside = bigger;
+    std::size_t count = 0;
+    for (Bits inside = background & ~outside; inside.any(); ++count) {
+        Bits loop = inside.lowest();
+        for (Bits bigger; (bigger = bitmap::grow_4(loop) & inside) != loop;) loop = bigger;
+        inside &= ~loop;
+    }
+    return count;
+}
+
+// A cell's strokes as a reader tells them apart: its 8-connected parts and
+// its loops.
+struct Strokes {
+    std::size_t parts, loops;
+};
+Strokes strokes_of(const Bits& x) { return {part_count(x), loop_count(x)}; }
 
 // A speck: an 8-connected part of one or two pixels, which no cell holds.
 // A loose part: one of three pixels, which a cell holds only where the
@@ -319,8 +347,9 @@ public:
     void refine();
     void tidy();
     void search();
-    void keep_parts();
-    bool cuts_or_joins(std::size_t c, std::size_t parts_now, const Bits& next) const;
+    void keep_strokes();
+    bool changes_strokes(std::size_t c, const Strokes& now, const Bits& next) const;
+    bool opens_loop(std::size_t c, std::size_t loops_now, const Bits& next) const;
     void mend_misreadings();
     void drop_specks(bool keep_every_jamo);
     void keep_every_jamo();
@@ -350,8 +379,8 @@ private:
     std::array<bool, cell_count> sparse_{};
     std::array<std::vector<std::size_t>, cell_count> users_;
     std::array<Bits, cell_count> cell_{};
-    // Each cell's parts as the refinement drew it, one real drawing.
-    std::array<std::size_t, cell_count> parts_drawn_{};
+    // Each cell's strokes as the refinement drew it, one real drawing.
+    std::array<Strokes, cell_count> drawn_strokes_{};
 };
 
 // A first estimate of every jamo's part in every syllable.  What a vowel and
@@ -496,25 +525,32 @@ void Fitter::tidy()
     }
 }
 
-// The parts each cell has now, which the search's pixels keep.
-void Fitter::keep_parts()
+// The strokes each cell has now, which the search's pixels keep.
+void Fitter::keep_strokes()
 {
-    for (std::size_t c = 0; c < cell_count; ++c) parts_drawn_[c] = part_count(cell_[c]);
+    for (std::size_t c = 0; c < cell_count; ++c) drawn_strokes_[c] = strokes_of(cell_[c]);
 }
 
-// Whether a cell of `parts_now` parts drawn as `next` has its strokes
+// Whether a cell whose strokes are `now`, drawn as `next`, has them
 // changed: one cut in two (more parts than it had as drawn and than it
-// has) or two joined (fewer than both).  Only ink taken away can cut one
-// (ink added apart is a speck, which no cell holds), only ink added join
-// two.  Either costs few pixels where the source draws a stroke a pixel
-// apart from syllable to syllable, but the reader sees another jamo: two
-// strokes where there was one, or one where there were two.
-bool Fitter::cuts_or_joins(std::size_t c, std::size_t parts_now, const Bits& next) const
+// has), two joined (fewer than both), or a loop opened (fewer loops than
+// both).  Only ink taken away can cut one or open one (ink added apart is
+// a speck, which no cell holds), only ink added join two.  Each costs few
+// pixels where the source draws a stroke a pixel apart from syllable to
+// syllable, but the reader sees another jamo: two strokes where there was
+// one, one where there were two, ㄷ or ㄴ where there was ㅁ.
+bool Fitter::changes_strokes(std::size_t c, const Strokes& now, const Bits& next) const
 {
     const std::size_t parts = part_count(next);
-    const bool cuts = parts > parts_drawn_[c] && parts > parts_now && (cell_[c] & ~next).any();
-    const bool joins = parts < parts_drawn_[c] && parts < parts_now && (next & ~cell_[c]).any();
-    return cuts || joins;
+    const bool cuts = parts > drawn_strokes_[c].parts && parts > now.parts && (cell_[c] & ~next).any();
+    const bool joins = parts < drawn_strokes_[c].parts && parts < now.parts && (next & ~cell_[c]).any();
+    return cuts || joins || opens_loop(c, now.loops, next);
+}
+bool Fitter::opens_loop(std::size_t c, std::size_t loops_now, const Bits& next) const
+{
+    if (!(cell_[c] & ~next).any()) return false;
+    const std::size_t loops = loop_count(next);
+    return loops < drawn_strokes_[c].loops && loops < loops_now;
 }
 
 // Changes to one cell at a time, kept while they gain: a syllable drawn
@@ -595,7 +631,7 @@ void Fitter::search()
                     for (const std::size_t n : users_[c]) allowed |= own(c, n);
                 }
                 const std::vector<Bits> cell_parts = components(cell_[c]);
-                const std::size_t parts_now = cell_parts.size();
+                const Strokes strokes_now{cell_parts.size(), loop_count(cell_[c])};
                 // A piece may stand apart in the cell (in its syllables it
                 // joins another cell's stroke) or join two of its strokes
                 // (it mends one the cell lacks).
@@ -605,7 +641,7 @@ void Fitter::search()
                     if (!next.any()) return;
                     const long g = gain_of(c, change);
                     if (g <= best_gain || has_loose_part(next, loose_ink_[c]) ||
-                        (!is_piece && cuts_or_joins(c, parts_now, next)))
+                        (!is_piece && changes_strokes(c, strokes_now, next)))
                         return;
                     best_gain = g, best_change = change;
                 };
@@ -624,7 +660,7 @@ void Fitter::search()
                     const long g = gain_pixels[i] + far_weight * (covered - (users - near_ink[i])) +
                                    exact_worth * (one_fault[i] - (exact_users - drawn_exact[i]));
                     if (g <= best_gain || has_loose_part(cell_[c] ^ change, loose_ink_[c]) ||
-                        cuts_or_joins(c, parts_now, cell_[c] ^ change))
+                        changes_strokes(c, strokes_now, cell_[c] ^ change))
                         return;
                     best_gain = g, best_change = change;
                 });
@@ -757,10 +793,13 @@ void Fitter::mend_misreadings()
             changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
             long best_gain = 0;
             Bits best = cell_[c];
+            const std::size_t loops_now = loop_count(cell_[c]);
             for (const Bits& change : changes) {
                 if (!change.any()) continue;
                 const Bits next = cell_[c] ^ change;
-                if (!next.any() || has_loose_part(next, loose_ink_[c])) continue;
+                // Ink taken away may not open a loop, as in the search.
+                if (!next.any() || has_loose_part(next, loose_ink_[c]) || opens_loop(c, loops_now, next))
+                    continue;
                 // The pixels first, while what is left could still win (a
                 // user gains at most its cost and what exact is worth);
                 // then the readings.
@@ -1022,7 +1061,7 @@ Fit fit_font(const syllable_font::SyllableFont& source)
     } else {
         fitter->refine();
         fitter->tidy();
-        fitter->keep_parts();
+        fitter->keep_strokes();
         fitter->search();
         fitter->drop_specks(false);
         fitter->keep_every_jamo();
