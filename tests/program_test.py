@@ -123,16 +123,17 @@ def without_strace_lines(err):
                     if not line.startswith(b"strace: "))
 
 
-# Wine's own line for a thread it started as the process was ending (the
+# Wine's own lines for a thread it started as the process was ending (the
 # console's handler thread, made for a SIGINT that came as the run ended):
-# its socket to the server had gone.  The run's status and files are
-# judged all the same.
-WINE_LATE_THREAD = b"sendmsg: Socket operation on non-socket"
+# "wine client error:…: sendmsg: Socket operation on non-socket", its
+# socket to the server gone, or as much of it as was written before the
+# process ended.  The run's status and files are judged all the same.
+WINE_CLIENT_ERROR = b"wine client error:"
 
 
 def without_emulator_lines(err):
     return b"".join(line for line in without_strace_lines(err).splitlines(keepends=True)
-                    if not (line.startswith(b"wine client error:") and WINE_LATE_THREAD in line))
+                    if not line.startswith(WINE_CLIENT_ERROR))
 
 
 def interrupted_at_every_write(test, command, source_name, source, target_name, new,

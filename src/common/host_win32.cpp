@@ -401,11 +401,13 @@ BOOL WINAPI remove_temporary_and_end(DWORD event)
     default: return FALSE;  // for the next handler
     }
     AcquireSRWLockExclusive(&temporary_lock);
-    // Opened with FILE_SHARE_DELETE: it goes when the process's handle
-    // closes, as the process ends.
+    // The main thread stopped first, its handle to the temporary file can
+    // close, and the file goes now, not as the process's handles close
+    // while it ends (under Wine it was left now and then).
+    stop_main_thread();
+    if (temporary_file != INVALID_HANDLE_VALUE) CloseHandle(temporary_file);
     if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
     leave_vt_mode();
-    stop_main_thread();
     // Not ExitProcess: it takes the loader lock, which another thread may
     // hold (one starting up, or loading a DLL) while it waits for this one.
     TerminateProcess(GetCurrentProcess(), interrupted_status);
