@@ -112,14 +112,22 @@ using bitmap::glyph_of;
 using bitmap::grow;
 using bitmap::shifted;
 
+// What `seed` reaches through the pixels of `within`, a step of `spread`
+// (grow, or grow_4 for the background) at a time.
+template <typename Spread>
+Bits reached(Bits seed, const Bits& within, Spread spread)
+{
+    for (Bits bigger; (bigger = spread(seed) & within) != seed;) seed = bigger;
+    return seed;
+}
+
 // Calls `f` with each 8-connected part of a bitmap, the one holding its
 // lowest bit first.
 template <typename F>
 void for_each_part(Bits x, F f)
 {
     while (x.any()) {
-        Bits part = x.lowest();
-        for (Bits bigger; (bigger = grow(part) & x) != part;) part = bigger;
+        const Bits part = reached(x.lowest(), x, grow);
         f(part);
         x &= ~part;
     }
@@ -147,14 +155,10 @@ std::size_t loop_count(const Bits& x)
     static constexpr Bits edge{
         {0xFFFF800180018001, 0x8001800180018001, 0x8001800180018001, 0x800180018001FFFF}};
     const Bits background = ~x;
-    Bits outside = background & edge;
-    for (Bits bigger; (bigger = bitmap::grow_4(outside) & background) != outside;) outside = bigger;
     std::size_t count = 0;
-    for (Bits inside = background & ~outside; inside.any(); ++count) {
-        Bits loop = inside.lowest();
-        for (Bits bigger; (bigger = bitmap::grow_4(loop) & inside) != loop;) loop = bigger;
-        inside &= ~loop;
-    }
+    for (Bits inside = background & ~reached(background & edge, background, bitmap::grow_4); inside.any();
+         ++count)
+        inside &= ~reached(inside.lowest(), inside, bitmap::grow_4);
     return count;
 }
 
@@ -180,10 +184,8 @@ bool may_stay(const Bits& part, const Bits& allowed)
 // A part of `x` that may not stay.
 bool has_loose_part(const Bits& x, const Bits& allowed)
 {
-    Bits rest = x;
-    while (rest.any()) {
-        Bits part = rest.lowest();
-        for (Bits bigger; (bigger = grow(part) & rest) != part;) part = bigger;
+    for (Bits rest = x; rest.any();) {
+        const Bits part = reached(rest.lowest(), rest, grow);
         if (!may_stay(part, allowed)) return true;
         rest &= ~part;
     }
@@ -559,7 +561,7 @@ bool Fitter::opens_loop(std::size_t c, std::size_t loops_now, const Bits& next) 
 // one pixel flipped, two neighbouring pixels flipped (a stroke grown or cut
 // by two, which one pixel alone could not do without leaving a loose part
 // for a while), or one part of the cell taken away; no pixel or pair cuts
-// a stroke or joins two.  Pixels are tried where they touch the cell's ink
+// a stroke, joins two or opens a loop.  Pixels are tried where they touch the cell's ink
 // or a syllable's ink that its other cells leave undrawn.
 void Fitter::search()
 {
