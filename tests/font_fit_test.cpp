@@ -327,12 +327,19 @@ void expect_drawn_whole(std::size_t initial, const bitmap::Bits& whole, const bi
     fit_checks::expect_clean(fit, *source);
 }
 
-TEST(FontFit, KeepsAStrokeWholeThatTheMostUsedSyllablesDrawCut)
+// ㄷ: two bars and the stem on their left, rows 3 to 10 and columns 2 to 7.
+bitmap::Bits tikeut_drawn()
 {
-    // ㄷ's stem cut in two: two strokes where there was one.
     bitmap::Bits tikeut;
     for (int x = 2; x <= 7; ++x) tikeut.flip(3 * 16 + x), tikeut.flip(10 * 16 + x);
     for (int y = 4; y <= 9; ++y) tikeut.flip(y * 16 + 2);
+    return tikeut;
+}
+
+TEST(FontFit, KeepsAStrokeWholeThatTheMostUsedSyllablesDrawCut)
+{
+    // ㄷ's stem cut in two: two strokes where there was one.
+    const bitmap::Bits tikeut = tikeut_drawn();
     bitmap::Bits cut = tikeut;
     cut.flip(6 * 16 + 2), cut.flip(7 * 16 + 2);
     expect_drawn_whole(3, tikeut, cut);
@@ -341,9 +348,8 @@ TEST(FontFit, KeepsAStrokeWholeThatTheMostUsedSyllablesDrawCut)
 TEST(FontFit, KeepsALoopClosedThatTheMostUsedSyllablesDrawOpen)
 {
     // ㅁ's right side open: still one stroke, but ㄷ to a reader.
-    bitmap::Bits mieum;
-    for (int x = 2; x <= 7; ++x) mieum.flip(3 * 16 + x), mieum.flip(10 * 16 + x);
-    for (int y = 4; y <= 9; ++y) mieum.flip(y * 16 + 2), mieum.flip(y * 16 + 7);
+    bitmap::Bits mieum = tikeut_drawn();
+    for (int y = 4; y <= 9; ++y) mieum.flip(y * 16 + 7);
     bitmap::Bits open = mieum;
     open.flip(4 * 16 + 7), open.flip(5 * 16 + 7), open.flip(6 * 16 + 7);
     expect_drawn_whole(6, mieum, open);
