@@ -614,6 +614,94 @@ class SheetReadFailure(suite.ProgramTest):
                 result, _ = self.traced("-e", f"inject={call}:error=EIO:when={ordinal}")
                 self.assertRun(result, 1, err="jamofont: s.png: can't read it\n")
                 self.assertEqual(self.listing(), {"F.fnt", "sheet.png", "s.png"})
+def tesseract_reads_korean():
+    try:
+        done = subprocess.run(["tesseract", "--list-langs"], capture_output=True, text=True)
+    except OSError:
+        return False
+    return "kor" in done.stdout.split()
+
+
+READING = re.compile(
+    r"read by Tesseract: (?P<syllables>\d+) syllables in (?P<lines>\d+) lines, each line 5 ways\n"
+    r"  the source's glyphs: (?P<source>\d+) errors \([0-9.]+%\)\n"
+    r"(?P<fits>(  fit \d+: \d+ errors \([0-9.]+%\).*\n)+)"
+    r"kept: fit (?P<kept>\d+)\n$")
+
+
+class ReadWith(suite.ProgramTest):
+    """--read-with: the fit that Tesseract reads a text best in."""
+    hosts = ("posix", "win32")
+
+    def test_refusals_keep_the_old_font(self):
+        put_sample_with_a_syllable_no_cell_gives(self, "f.hex")
+        self.assertRun(self.run_program("export", suite.SAMPLE, "-o", "f.txt"), 0)
+        with open(suite.SAMPLE, "rb") as f:
+            old = f.read()
+        self.put("OLD.hfn", old)
+        self.put("words.txt", "GNU/Linux: 한글 글꼴\n".encode("utf-8"))
+        self.put("latin.txt", b"GNU/Linux 1.0\n")
+        os.mkdir(self.path("empty"))
+        temporary = self.path("tmp")
+        os.mkdir(temporary)
+        no_tesseract = {"PATH": self.path("empty"), "TMPDIR": temporary}
+        cases = [
+            (["f.txt", "--read-with", "words.txt"], {}, 2,
+             "--read-with chooses among fits of a BDF or .hex font's syllables; f.txt is a "
+             "sheet or the text form"),
+            (["f.hex", "--read-with", "latin.txt"], {}, 1,
+             "latin.txt: it holds no Hangul syllable that the source draws"),
+            (["f.hex", "--read-with", "none.txt"], {}, 1, "none.txt: can't open it"),
+            (["f.hex", "--read-with", "OLD.hfn"], {}, 1, None),
+            (["f.hex", "--read-with", "words.txt"], no_tesseract, 1,
+             "--read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), and no "
+             "tesseract can be run"),
+        ]
+        for args, env, status, message in cases:
+            with self.subTest(args=args):
+                result = self.run_program("import", *args, "-o", "OLD.hfn", env=env)
+                self.assertEqual(result.status, status, result)
+                if message:
+                    self.assertTrue(result.err.startswith(self.text(f"jamofont: {message}\n")),
+                                    result)
+                self.assertEqual(result.out, b"")
+                self.assertEqual(self.get("OLD.hfn"), old)
+        self.assertEqual(self.listing(),
+                         {"F.hfn", "f.hex", "f.txt", "OLD.hfn", "words.txt", "latin.txt", "empty",
+                          "tmp"})
+        if OPTIONS.host == "posix":
+            self.assertEqual(os.listdir(temporary), [], "the reader's images are gone")
+
+    @unittest.skipUnless(tesseract_reads_korean(), "Tesseract's Korean model is not installed")
+    def test_the_fit_kept_is_the_one_read_best(self):
+        if OPTIONS.host != "posix":
+            self.skipTest("Tesseract runs on the POSIX host")
+        put_sample_with_a_syllable_no_cell_gives(self, "f.hex")
+        with open(os.path.join(suite.HERE, "reader_text.txt"), encoding="utf-8") as f:
+            lines = [line for line in f if line.strip() and not line.startswith("#")]
+        self.put("text.txt", "".join(lines[:4]).encode("utf-8"))
+        temporary = self.path("tmp")
+        os.mkdir(temporary)
+        result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with", "text.txt",
+                                  env={"TMPDIR": temporary})
+        self.assertEqual((result.status, result.err), (0, b""), result)
+        out = result.out.decode("utf-8")
+        match = READING.search(out)
+        self.assertIsNotNone(match, out)
+        self.assertTrue(REPORT.match(out[:match.start()]), out)
+        errors = [int(e) for e in re.findall(r"  fit \d+: (\d+) errors", match["fits"])]
+        self.assertEqual(len(errors), 7)
+        self.assertTrue(match["fits"].split("\n")[0].endswith(", the fit without the reader"))
+        # The first of the fewest errors, and that fit's font.
+        kept = int(match["kept"])
+        self.assertEqual(kept, errors.index(min(errors)) + 1)
+        self.assertEqual(len(self.get("out.hfn")), 11008)
+        self.assertEqual(os.listdir(temporary), [], "the reader's images are gone")
+        self.assertEqual(self.run_program("import", "f.hex", "-o", "plain.hfn").status, 0)
+        if kept == 1:
+            self.assertEqual(self.get("out.hfn"), self.get("plain.hfn"))
+
+
 @unittest.skipUnless(shutil.which("pcf2bdf") and os.path.exists(GULIM16),
                      "pcf2bdf or xfonts-baekmuk is not installed")
 class RealFonts(suite.ProgramTest):

@@ -42,7 +42,8 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
             "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]",
-            "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--force]"]
+            "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--read-with TEXT] "
+            "[--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
 DEFAULT_SCALE = 4
 

@@ -427,9 +427,12 @@ def tesseract_ready():
     return None
 
 
-def import_font(program, source, made):
-    """`made`, the 8x4x4 font `jamofont import` makes of `source`."""
-    done = subprocess.run([program, "import", source, "-o", made], capture_output=True, text=True)
+def import_font(program, source, made, read_with=None):
+    """`made`, the 8x4x4 font `jamofont import` makes of `source` (with
+    `--read-with read_with`, where given)."""
+    guide = ["--read-with", read_with] if read_with else []
+    done = subprocess.run([program, "import", source, "-o", made] + guide, capture_output=True,
+                          text=True)
     if done.returncode != 0:
         raise Failure(f"jamofont import failed: {done.stderr.strip()}")
     return made

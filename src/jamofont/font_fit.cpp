@@ -295,7 +295,7 @@ struct Score {
 
 class Fitter {
 public:
-    explicit Fitter(const syllable_font::SyllableFont& source)
+    Fitter(const syllable_font::SyllableFont& source, std::span<const unsigned> lost)
     {
         for (std::size_t n = 0; n < syllable_count; ++n) {
             if (!source.present[n]) continue;
@@ -303,6 +303,9 @@ public:
             info_[n] = syllable_of(n);
             want_[n] = bits_of(source.glyphs[n]);
             weight_[n] = long(syllable_use::weight(n));
+            // At most 200 times lost, to keep every cost well within 31 bits.
+            if (n < lost.size())
+                weight_[n] = weight_[n] * (20 + lost_weight * std::min(long(lost[n]), 200L)) / 20;
             grown_want_[n] = grow(want_[n]);
             for (std::size_t k = 0; k < info_[n].cell_count; ++k)
                 users_[info_[n].cells[k]].push_back(n);
@@ -1052,9 +1055,9 @@ Fit Fitter::result() const
 
 }  // namespace
 
-Fit fit_font(const syllable_font::SyllableFont& source)
+Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned> lost)
 {
-    const auto fitter = std::make_unique<Fitter>(source);
+    const auto fitter = std::make_unique<Fitter>(source, lost);
     fitter->take_apart();
     // Refinement and the search are for sources no font draws exactly; the
     // others are made exact at once from the first estimate.

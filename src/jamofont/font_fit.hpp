@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "common/font_layout.hpp"
@@ -27,6 +28,10 @@ struct Fit {
 };
 
 // Deterministic: the same source gives the same bytes on every host.
-Fit fit_font(const syllable_font::SyllableFont& source);
+// `lost`, by syllable, is how often a reader lost each syllable in text set
+// with earlier fits (empty: never): each time weighs it `lost_weight`
+// twentieths more, so the pixels go to the syllables a reader loses.
+inline constexpr long lost_weight = 3;
+Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned> lost = {});
 
 }  // namespace font_fit

@@ -10,6 +10,7 @@
 #include "jamofont/composition.hpp"
 #include "jamofont/hex_source.hpp"
 #include "jamofont/legibility.hpp"
+#include "jamofont/reader.hpp"
 #include "jamofont/sheet_picture.hpp"
 #include "jamofont/text_form.hpp"
 
@@ -141,6 +142,51 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
     return imported;
 }
 
+bool guide_by_reader(Import& imported, std::string_view utf8, const std::string& text_name,
+                     std::string& error)
+{
+    const syllable_font::SyllableFont& source = *imported.syllables;
+    const std::vector<reader::Line> lines = reader::lines_of(utf8, source.present);
+    if (lines.empty()) {
+        error = "jamofont: " + text_name + ": it holds no Hangul syllable that the source draws";
+        return false;
+    }
+    reader::Reader reader;
+    if (!reader.start(error)) return false;
+    const std::optional<reader::Pages> source_read = reader.read(
+        lines, [&](std::size_t n) { return source.glyphs[n]; }, error);
+    if (!source_read) return false;
+    const reader::Score source_score = reader::score(lines, *source_read);
+    Guidance guidance;
+    guidance.lines = lines.size();
+    guidance.syllables = source_score.syllables / reader::placements;
+    guidance.source_errors = source_score.errors;
+
+    // Each fit weighs more the syllables lost in all the fits before it.  The
+    // reading answers a change of weights unevenly (a weight that brings
+    // one syllable back may cost two others), so the fits explore and the
+    // best is kept.
+    std::vector<unsigned> lost(composition::syllable_count);
+    font_fit::Fit kept = imported.fit;
+    for (std::size_t round = 0; round <= guided_fits; ++round) {
+        font_fit::Fit fit = round == 0 ? imported.fit : font_fit::fit_font(source, lost);
+        const font_file::Font font{font_file::Arrangement::compact, fit.glyphs, {}};
+        const std::optional<reader::Pages> read = reader.read(
+            lines, [&](std::size_t n) { return composition::syllable_glyph(font, n); }, error);
+        if (!read) return false;
+        guidance.fit_errors.push_back(reader::score(lines, *read).errors);
+        if (guidance.fit_errors.back() < guidance.fit_errors[guidance.kept]) {
+            guidance.kept = round;
+            kept = std::move(fit);
+        }
+        reader::count_lost(lines, *source_read, *read, lost);
+    }
+    imported.fit = std::move(kept);
+    imported.font.glyphs = imported.fit.glyphs;
+    imported.guidance = std::move(guidance);
+    return true;
+}
+
 std::string report(const std::string& name, const Import& imported)
 {
     const font_fit::Fit& fit = imported.fit;
@@ -166,6 +212,20 @@ std::string report(const std::string& name, const Import& imported)
              percent(misread.size(), fit.syllables) + "%)\n";
     for (std::size_t n = 0; n < misread.size() && n < misreadings_named; ++n)
         lines += "  " + legibility::misreading_text(misread[n]) + "\n";
+    if (!imported.guidance) return lines;
+    const Guidance& read = *imported.guidance;
+    const auto errors = [&](std::size_t count) {
+        return std::to_string(count) + " errors (" +
+               percent(count, read.syllables * reader::placements) + "%)";
+    };
+    lines += "read by Tesseract: " + std::to_string(read.syllables) + " syllables in " +
+             std::to_string(read.lines) + " lines, each line " +
+             std::to_string(reader::placements) + " ways\n";
+    lines += "  the source's glyphs: " + errors(read.source_errors) + "\n";
+    for (std::size_t n = 0; n < read.fit_errors.size(); ++n)
+        lines += "  fit " + std::to_string(n + 1) + ": " + errors(read.fit_errors[n]) +
+                 (n == 0 ? ", the fit without the reader" : "") + "\n";
+    lines += "kept: fit " + std::to_string(read.kept + 1) + "\n";
     return lines;
 }
 

@@ -39,7 +39,8 @@ constexpr std::string_view text_usage =
 constexpr std::string_view export_usage =
     "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]";
 constexpr std::string_view import_usage =
-    "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--force]";
+    "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--read-with TEXT] "
+    "[--force]";
 
 std::string usage_lines()
 {
@@ -86,6 +87,7 @@ struct Options {
     std::optional<font_file::Arrangement> arrangement;  // of a C header
     bool force = false;
     std::string diff;
+    std::string read_with;
 };
 
 // A message as the terminal may show it.  Its own words are plain; the
@@ -397,7 +399,7 @@ void run_import(const Options& options)
 
     std::string error;
     host::FileIdentity identity;
-    const std::optional<font_import::Import> imported =
+    std::optional<font_import::Import> imported =
         font_import::import_font(options.font, error, identity);
     if (!imported) throw Failure{error};
     output_file::protect_input(identity, options.font);
@@ -405,6 +407,20 @@ void run_import(const Options& options)
     if (diff && !from_syllables)
         throw UsageError{"--diff compares a BDF or .hex font's syllables with the font made "
                          "from them; " + options.font + " is a sheet or the text form"};
+    const bool guided = !options.read_with.empty();
+    if (guided && !from_syllables)
+        throw UsageError{"--read-with chooses among fits of a BDF or .hex font's syllables; " +
+                         options.font + " is a sheet or the text form"};
+    std::vector<std::byte> reading_text;
+    if (guided) {
+        host::FileIdentity text_identity;
+        std::optional<std::vector<std::byte>> bytes = font_file::read_file(
+            options.read_with, [](std::uint64_t) { return std::string(); }, error,
+            &text_identity);
+        if (!bytes) throw Failure{error};
+        output_file::protect_input(text_identity, options.read_with);
+        reading_text = std::move(*bytes);
+    }
 
     // Else the arrangement a sheet or text form was in; a syllable font has none.
     if (!named && from_syllables) throw not_a_font_name(options);
@@ -424,6 +440,15 @@ void run_import(const Options& options)
         if (output_file::same_result(options.diff, options.output))
             throw Failure{"jamofont: " + options.diff + " and " + options.output +
                           " are the same file; --diff and -o need two"};
+    }
+    // Minutes of reading, once the results are known to be writable.
+    if (guided &&
+        !font_import::guide_by_reader(
+            *imported,
+            {reinterpret_cast<const char*>(reading_text.data()), reading_text.size()},
+            visible(options.read_with), error))
+        throw Failure{error};
+    if (diff) {
         const std::vector<std::byte> picture =
             diff_picture::diff_png(*imported->syllables, imported->font);
         if (picture.empty()) {
@@ -781,6 +806,11 @@ int parse_and_run(int argc, char** argv)
         .add_option("--diff", options.diff,
                     "Draw the syllables that differ most from the source, worst first")
         ->type_name("FILE.png");
+    import_command
+        .add_option("--read-with", options.read_with,
+                    "Fit again as Tesseract reads TEXT (Korean, UTF-8) set in the fits, and "
+                    "keep the one it reads best")
+        ->type_name("TEXT");
     import_command.add_flag("--force", options.force,
                             "Make a compact font of a filled text form even though set-leading "
                             "cells that are not empty are lost");

@@ -1,0 +1,56 @@
+#include "jamofont/reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using reader::Line;
+
+std::array<bool, composition::syllable_count> all_shown()
+{
+    std::array<bool, composition::syllable_count> shown;
+    shown.fill(true);
+    return shown;
+}
+
+std::size_t index_of(char32_t syllable) { return syllable - composition::first_syllable; }
+
+TEST(Reading, TextBecomesLinesOfWholeWordsOfTheSyllablesTheFontDraws)
+{
+    std::array<bool, composition::syllable_count> shown = all_shown();
+    shown[index_of(U'똠')] = false;
+    // Punctuation, Latin, a syllable the font lacks and a line feed each part
+    // words; a word longer than a line is cut to one.
+    const std::vector<Line> lines = reader::lines_of(
+        "데비안은, GNU/리눅스똠배포판\n입니다 가나다라마바사아자차카타파하가나다라마바사아자",
+        shown);
+    const std::vector<Line> expected{U"데비안은 리눅스 배포판 입니다",
+                                     U"가나다라마바사아자차카타파하가나다라마바"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(reader::lines_of("GNU/Linux 1.0", shown).empty());
+    EXPECT_TRUE(reader::lines_of("\xED\x95", shown).empty());  // a cut-off sequence
+}
+
+TEST(Reading, ErrorsAreEditsAndASyllableIsLostWhereOnlyTheReferenceReadsItRight)
+{
+    const std::vector<Line> lines{U"가나 다라", U"마바"};
+    // Two placements of each line: the pages run placement by placement.
+    const reader::Pages reference{U"가나다라", U"마바", U"가다라", U"마"};
+    const reader::Pages read{U"가너다", U"마바사", U"가나다라", U"머"};
+    const reader::Score score = reader::score(lines, read);
+    EXPECT_EQ(score.syllables, 12u);
+    EXPECT_EQ(score.errors, 2u + 1u + 0u + 2u);
+
+    std::vector<unsigned> lost(composition::syllable_count);
+    reader::count_lost(lines, reference, read, lost);
+    EXPECT_EQ(lost[index_of(U'나')], 1u);  // 너 in the first placement; the second gains it
+    EXPECT_EQ(lost[index_of(U'라')], 1u);  // dropped
+    EXPECT_EQ(lost[index_of(U'마')], 1u);  // 머
+    EXPECT_EQ(lost[index_of(U'바')], 0u);  // the reference lost it too
+    EXPECT_EQ(lost[index_of(U'가')] + lost[index_of(U'다')], 0u);
+}
+
+}  // namespace
