@@ -644,7 +644,9 @@ class ReadWith(suite.ProgramTest):
         os.mkdir(self.path("empty"))
         temporary = self.path("tmp")
         os.mkdir(temporary)
-        no_tesseract = {"PATH": self.path("empty"), "TMPDIR": temporary}
+        no_tesseract = {"PATH": self.path("empty")}
+        if OPTIONS.host == "posix":  # Wine keeps its own server's files there
+            no_tesseract["TMPDIR"] = temporary
         cases = [
             (["f.txt", "--read-with", "words.txt"], {}, 2,
              "--read-with chooses among fits of a BDF or .hex font's syllables; f.txt is a "
