@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cstdint>
 #include <iterator>
 #include <random>
 #include <system_error>
 
 #include "common/visible_text.hpp"
 #include "jamofont/drawing.hpp"
+#include "jamofont/font_file.hpp"
 #include "jamofont/programs.hpp"
 
 namespace reader {
@@ -50,15 +52,6 @@ bool write_bytes(const std::filesystem::path& path, std::string_view bytes)
     file.write(bytes.data(), std::streamsize(bytes.size()));
     file.close();
     return bool(file);
-}
-
-std::optional<std::string> read_bytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
-    return bytes;
 }
 
 // The syllables of each page of Tesseract's text (pages end with a form feed).
@@ -139,18 +132,20 @@ std::vector<Line> lines_of(std::string_view utf8,
 {
     std::vector<std::u32string> words;
     std::u32string word;
-    for (std::size_t at = 0; at <= utf8.size();) {
-        const visible_text::Decoded d = at < utf8.size() ? visible_text::decode(utf8, at)
-                                                          : visible_text::Decoded{U' ', false, 1};
+    const auto end_word = [&] {
+        if (!word.empty()) words.push_back(word.substr(0, line_cells));
+        word.clear();
+    };
+    for (std::size_t at = 0; at < utf8.size();) {
+        const visible_text::Decoded d = visible_text::decode(utf8, at);
         at += d.length;
         if (!d.invalid && is_syllable(d.character) &&
-            shown[d.character - composition::first_syllable]) {
+            shown[d.character - composition::first_syllable])
             word += d.character;
-        } else if (!word.empty()) {
-            words.push_back(word.substr(0, line_cells));
-            word.clear();
-        }
+        else
+            end_word();
     }
+    end_word();
     std::vector<Line> lines;
     for (const std::u32string& w : words) {
         if (!lines.empty() && lines.back().size() + 1 + w.size() <= line_cells)
@@ -226,9 +221,15 @@ std::optional<Pages> Reader::read(const std::vector<Line>& lines,
                     "and no tesseract can be run";
             return std::nullopt;
         }
-        const std::optional<std::string> text =
-            status[j] == 0 ? read_bytes(outputs[j]) : std::nullopt;
-        std::vector<std::u32string> read = text ? pages_of(*text) : std::vector<std::u32string>{};
+        std::string unread;
+        const std::optional<std::vector<std::byte>> text =
+            status[j] == 0 ? font_file::read_file(
+                                 utf8_of(outputs[j]), [](std::uint64_t) { return std::string(); },
+                                 unread)
+                           : std::nullopt;
+        std::vector<std::u32string> read =
+            text ? pages_of({reinterpret_cast<const char*>(text->data()), text->size()})
+                 : std::vector<std::u32string>{};
         const std::size_t wanted = (images - j + jobs - 1) / jobs;
         if (read.size() != wanted) {
             error = "jamofont: tesseract failed (exit status " + std::to_string(status[j]) +
