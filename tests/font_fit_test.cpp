@@ -243,6 +243,47 @@ TEST(FontFit, KeepsALoosePartOfThreePixelsWhereTheSourceDrawsOne)
     }
 }
 
+TEST(FontFit, OffersWhatEachSyllableLeavesACellWhereACellMayHoldIt)
+{
+    // ㄴ before ㅏ, ㅐ, ㅑ and ㅣ (one cell): a block a column further right
+    // in 내 and 냐, and in 니 with a speck; the font's vowels as drawn.
+    constexpr std::size_t nieun = 2, nieun_cell = nieun;  // initial set 0
+    auto source = std::make_unique<syllable_font::SyllableFont>();
+    font_layout::CompactFont glyphs{};
+    const auto block = [](composition::Glyph& glyph, int left) {
+        for (int y = 3; y < 7; ++y)
+            for (int x = left; x < left + 5; ++x) set_pixel(glyph, x, y);
+    };
+    std::vector<std::size_t> syllables;
+    for (const std::size_t vowel : {0, 1, 2, 20}) {
+        const std::size_t n = (nieun * 21 + vowel) * 28;
+        composition::Glyph& glyph = source->glyphs[n];
+        block(glyph, vowel == 1 || vowel == 2 ? 2 : 1);
+        if (vowel == 20) set_pixel(glyph, 8, 14), set_pixel(glyph, 9, 14);
+        composition::Glyph& stem = font_fit::cell_glyph(glyphs, font_fit::cells_of(n)[1]);
+        for (int y = 1; y < 15; ++y) set_pixel(stem, 12 + int(vowel % 3), y);
+        glyph = bitmap::glyph_of(bitmap::bits_of(glyph) | bitmap::bits_of(stem));
+        source->present[n] = true;
+        syllables.push_back(n);
+    }
+    block(font_fit::cell_glyph(glyphs, nieun_cell), 1);
+    ASSERT_EQ(font_fit::cells_of(syllables[0])[0], nieun_cell);
+
+    // 나's block is the cell as it is, 냐's the same as 내's, 니's has a speck.
+    composition::Glyph moved{};
+    block(moved, 2);
+    syllables.push_back(syllables[0]);
+    EXPECT_EQ(font_fit::redrawings(*source, glyphs, nieun_cell, syllables),
+              std::vector<composition::Glyph>{moved});
+
+    font_fit::Fit fit;
+    fit.glyphs = glyphs;
+    font_fit::cell_glyph(fit.glyphs, nieun_cell) = moved;
+    font_fit::count_again(*source, fit);
+    EXPECT_EQ(fit.exact, 2u);                  // 내 and 냐
+    EXPECT_EQ(fit.differing_pixels, 8u + 10u);  // a column each side of four rows, and the speck
+}
+
 TEST(FontFit, RefillsAVowelCellItsInitialsDrewAsTheyDrawTheVowel)
 {
     // ㅜ under every initial, each initial a bar of its own; the vowel drawn

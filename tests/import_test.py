@@ -626,7 +626,8 @@ READING = re.compile(
     r"read by Tesseract: (?P<syllables>\d+) syllables in (?P<lines>\d+) lines, each line 5 ways\n"
     r"  the source's glyphs: (?P<source>\d+) errors \([0-9.]+%\)\n"
     r"(?P<fits>(  fit \d+: \d+ errors \([0-9.]+%\).*\n)+)"
-    r"kept: fit (?P<kept>\d+)\n$")
+    r"kept: fit (?P<kept>\d+)\n"
+    r"cells redrawn as the reader chose: (?P<redrawn>\d+), then (?P<final>\d+) errors \([0-9.]+%\)\n$")
 
 
 class ReadWith(suite.ProgramTest):
@@ -694,13 +695,16 @@ class ReadWith(suite.ProgramTest):
         errors = [int(e) for e in re.findall(r"  fit \d+: (\d+) errors", match["fits"])]
         self.assertEqual(len(errors), 7)
         self.assertTrue(match["fits"].split("\n")[0].endswith(", the fit without the reader"))
-        # The first of the fewest errors, and that fit's font.
+        # The first of the fewest errors, and that fit's font; a cell is
+        # redrawn only for fewer errors.
         kept = int(match["kept"])
         self.assertEqual(kept, errors.index(min(errors)) + 1)
+        redrawn, final = int(match["redrawn"]), int(match["final"])
+        self.assertLessEqual(final, min(errors) - redrawn)
         self.assertEqual(len(self.get("out.hfn")), 11008)
         self.assertEqual(os.listdir(temporary), [], "the reader's images are gone")
         self.assertEqual(self.run_program("import", "f.hex", "-o", "plain.hfn").status, 0)
-        if kept == 1:
+        if kept == 1 and redrawn == 0:
             self.assertEqual(self.get("out.hfn"), self.get("plain.hfn"))
 
 

@@ -11,8 +11,9 @@ too, their figures printed and bound by nothing.  With --held-out, each
 made font is also read on three more texts that chose none of the fit's
 figures (reader_text_*.txt), their figures printed beside the others and
 bound by nothing.  Each font is also imported with --read-with the three
-chapters (the reader then chooses among fits by how it reads them), and
-that font is read on the first text, which chose nothing of it.  Below the
+chapters (the reader then chooses among fits, and redraws cells, by how it
+reads them), and that font is read on the first text, which chose nothing
+of it.  Below the
 table, each font's syllables whose reading the made font turned
 (reader_test.turned_text), on all texts read by the plain import's font.
 
@@ -43,10 +44,10 @@ HELD_OUT = [os.path.join(reader_test.HERE, f"reader_text_{chapter}.txt")
 # meets, to be tightened as the fit improves), the same for the font the
 # reader chose, the goal).
 FONTS = {
-    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 1.35, 0.95, 1.15),
+    "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.03, 1.35, 0.85, 1.15),
     "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.03, 0.65, 0.35,
                     1.15),
-    "Unifont": (None, 0.07, 1.06, 1.05, 1.03),
+    "Unifont": (None, 0.07, 1.06, 1.03, 1.03),
 }
 MORE_FONTS = {
     name: (["pcf2bdf", "-o", "{out}", f"/usr/share/fonts/X11/{folder}/{name}.pcf.gz"],

@@ -43,6 +43,7 @@ TEST(Reading, ErrorsAreEditsAndASyllableIsLostWhereOnlyTheReferenceReadsItRight)
     const reader::Score score = reader::score(lines, read);
     EXPECT_EQ(score.syllables, 12u);
     EXPECT_EQ(score.errors, 2u + 1u + 0u + 2u);
+    EXPECT_EQ(reader::page_errors(lines, read), (std::vector<std::size_t>{2, 1, 0, 2}));
 
     std::vector<unsigned> lost(composition::syllable_count);
     reader::count_lost(lines, reference, read, lost);

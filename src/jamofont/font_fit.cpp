@@ -245,7 +245,7 @@ private:
 // The 344 cells, numbered group by group, set by set, in the font's order.
 constexpr std::size_t vowel_base = initial_sets * initial_cells;         // 152
 constexpr std::size_t final_base = vowel_base + vowel_sets * vowel_cells;  // 236
-constexpr std::size_t cell_count = final_base + final_sets * final_cells;  // 344
+static_assert(cell_count == final_base + final_sets * final_cells);
 // A vowel-and-final context under fewer other initials than this is not
 // taken apart by what they share.
 constexpr std::size_t sparse_context = 3;
@@ -368,6 +368,8 @@ public:
     Nearest nearest_set(std::size_t g, std::size_t set, std::size_t jamo, int reach) const;
     std::vector<FilledInCell> fill_in();
     Fit result() const;
+    void load(const font_layout::CompactFont& glyphs);
+    std::vector<Bits> redrawings_of(std::size_t c, std::span<const std::size_t> syllables) const;
 
 private:
     Bits own(std::size_t cell, std::size_t n) const
@@ -1041,16 +1043,26 @@ Fit Fitter::result() const
         fit.exact += wrong == 0;
         fit.differing_pixels += std::size_t(wrong);
     }
-    for (std::size_t c = 0; c < cell_count; ++c) {
-        composition::Glyph& glyph =
-            c < vowel_base ? fit.glyphs.initial_consonants[c / initial_cells][c % initial_cells]
-            : c < final_base
-                ? fit.glyphs.vowels[(c - vowel_base) / vowel_cells][(c - vowel_base) % vowel_cells]
-                : fit.glyphs.final_consonants[(c - final_base) / final_cells]
-                                             [(c - final_base) % final_cells];
-        glyph = glyph_of(cell_[c]);
-    }
+    for (std::size_t c = 0; c < cell_count; ++c) cell_glyph(fit.glyphs, c) = glyph_of(cell_[c]);
     return fit;
+}
+
+void Fitter::load(const font_layout::CompactFont& glyphs)
+{
+    for (std::size_t c = 0; c < cell_count; ++c)
+        cell_[c] = bits_of(cell_glyph(glyphs, c));
+}
+
+std::vector<Bits> Fitter::redrawings_of(std::size_t c, std::span<const std::size_t> syllables) const
+{
+    std::vector<Bits> drawings;
+    for (const std::size_t n : syllables) {
+        const Bits x = want_[n] & ~drawn_without(n, c);
+        if (x.any() && x != cell_[c] && !has_loose_part(x, loose_ink_[c]) &&
+            std::find(drawings.begin(), drawings.end(), x) == drawings.end())
+            drawings.push_back(x);
+    }
+    return drawings;
 }
 
 }  // namespace
@@ -1078,6 +1090,45 @@ Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned
     Fit fit = fitter->result();
     fit.filled_in = std::move(filled);
     return fit;
+}
+
+const composition::Glyph& cell_glyph(const font_layout::CompactFont& glyphs, std::size_t c)
+{
+    return c < vowel_base ? glyphs.initial_consonants[c / initial_cells][c % initial_cells]
+           : c < final_base
+               ? glyphs.vowels[(c - vowel_base) / vowel_cells][(c - vowel_base) % vowel_cells]
+               : glyphs.final_consonants[(c - final_base) / final_cells][(c - final_base) % final_cells];
+}
+composition::Glyph& cell_glyph(font_layout::CompactFont& glyphs, std::size_t c)
+{
+    return const_cast<composition::Glyph&>(cell_glyph(std::as_const(glyphs), c));
+}
+
+std::vector<std::size_t> cells_of(std::size_t index)
+{
+    const Syllable s = syllable_of(index);
+    return {s.cells.begin(), s.cells.begin() + std::ptrdiff_t(s.cell_count)};
+}
+
+std::vector<composition::Glyph> redrawings(const syllable_font::SyllableFont& source,
+                                           const font_layout::CompactFont& glyphs,
+                                           std::size_t cell,
+                                           std::span<const std::size_t> syllables)
+{
+    const auto fitter = std::make_unique<Fitter>(source, std::span<const unsigned>{});
+    fitter->load(glyphs);
+    std::vector<composition::Glyph> drawings;
+    for (const Bits& x : fitter->redrawings_of(cell, syllables)) drawings.push_back(glyph_of(x));
+    return drawings;
+}
+
+void count_again(const syllable_font::SyllableFont& source, Fit& fit)
+{
+    const auto fitter = std::make_unique<Fitter>(source, std::span<const unsigned>{});
+    fitter->load(fit.glyphs);
+    const Fit counted = fitter->result();
+    fit.exact = counted.exact;
+    fit.differing_pixels = counted.differing_pixels;
 }
 
 }  // namespace font_fit

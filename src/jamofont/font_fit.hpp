@@ -34,4 +34,27 @@ struct Fit {
 inline constexpr long lost_weight = 3;
 Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned> lost = {});
 
+// The 344 cells of a font, numbered as the font stores them: initials, then
+// vowels, then finals, set by set.
+inline constexpr std::size_t cell_count = 344;
+const composition::Glyph& cell_glyph(const font_layout::CompactFont& glyphs, std::size_t cell);
+composition::Glyph& cell_glyph(font_layout::CompactFont& glyphs, std::size_t cell);
+// The cells that compose the syllable U+AC00 + `index`: two, or three with a
+// final.
+std::vector<std::size_t> cells_of(std::size_t index);
+
+// Other drawings of `cell` for a reader to choose among: what each of
+// `syllables` (which the source draws) leaves for it in `glyphs`, the
+// source's glyph less the syllable's other cells, in that order, each once,
+// where a cell of the fit may hold it (not empty, no speck, no loose part
+// where the source's syllables have none), and not the cell as it is.
+std::vector<composition::Glyph> redrawings(const syllable_font::SyllableFont& source,
+                                           const font_layout::CompactFont& glyphs,
+                                           std::size_t cell,
+                                           std::span<const std::size_t> syllables);
+
+// `fit` counted again (its exact syllables and differing pixels) once its
+// glyphs have changed.
+void count_again(const syllable_font::SyllableFont& source, Fit& fit);
+
 }  // namespace font_fit

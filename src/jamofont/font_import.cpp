@@ -142,6 +142,136 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
     return imported;
 }
 
+namespace {
+
+// The syllables in order of `count`, most first, the first
+// syllable first among ties; those counted 0 left out.
+std::vector<std::size_t> most_first(const std::vector<unsigned>& count)
+{
+    std::vector<std::size_t> syllables;
+    for (std::size_t n = 0; n < count.size(); ++n)
+        if (count[n]) syllables.push_back(n);
+    std::stable_sort(syllables.begin(), syllables.end(),
+                     [&](std::size_t a, std::size_t b) { return count[a] > count[b]; });
+    return syllables;
+}
+
+// The cells to redraw, most lost first, the drawings each is offered (as the
+// syllables whose glyphs less their other cells they are), and the lines
+// that use each cell.
+struct Redrawing {
+    std::vector<std::size_t> cells;
+    std::vector<std::vector<std::size_t>> offered, lines_using;
+};
+
+Redrawing plan_redrawing(const std::vector<reader::Line>& lines, const std::vector<unsigned>& lost)
+{
+    Redrawing plan{{}, std::vector<std::vector<std::size_t>>(font_fit::cell_count),
+                   std::vector<std::vector<std::size_t>>(font_fit::cell_count)};
+    std::vector<unsigned> uses(composition::syllable_count);
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (const char32_t c : lines[l]) {
+            if (c == U' ') continue;
+            ++uses[c - composition::first_syllable];
+            for (const std::size_t cell : font_fit::cells_of(c - composition::first_syllable))
+                if (plan.lines_using[cell].empty() || plan.lines_using[cell].back() != l)
+                    plan.lines_using[cell].push_back(l);
+        }
+    std::vector<unsigned> cell_lost(font_fit::cell_count);
+    for (const std::size_t n : most_first(lost))
+        for (const std::size_t cell : font_fit::cells_of(n)) {
+            plan.offered[cell].push_back(n);
+            cell_lost[cell] += lost[n];
+        }
+    for (const std::size_t n : most_first(uses))
+        for (const std::size_t cell : font_fit::cells_of(n)) plan.offered[cell].push_back(n);
+    for (const std::size_t cell : most_first(cell_lost))
+        if (cell_lost[cell] >= redraw_least_lost) plan.cells.push_back(cell);
+    return plan;
+}
+
+// Cells redrawn as the reader chooses.  The fit blends a jamo that the
+// source draws a pixel apart from syllable to syllable, and the blend may
+// read as another jamo where one real drawing of it reads right (gulim16b's
+// ㅇ before ㅓ drawn as 어 draws it reads, the blend reads as ㅁ).  Each cell
+// whose syllables the reader lost `redraw_least_lost` times or more, the
+// most lost first, is tried as what each of its syllables leaves for it
+// (those lost first, the most lost first, then those the text uses most, at
+// most `redrawings_tried` drawings), read in one placement on every line
+// that uses the cell; the drawing read best there, where that is better
+// than the cell, is read in the other placements, and is kept where it
+// reads with fewer errors in all.  `pages` is the reading of `lines` with
+// the font as it is, and stays so.
+bool redraw_cells(const syllable_font::SyllableFont& source, const std::vector<reader::Line>& lines,
+                  const reader::Pages& source_read, reader::Reader& reader, font_fit::Fit& fit,
+                  reader::Pages& pages, std::size_t& redrawn, std::string& error)
+{
+    std::vector<unsigned> lost(composition::syllable_count);
+    reader::count_lost(lines, source_read, pages, lost);
+    const Redrawing plan = plan_redrawing(lines, lost);
+    std::vector<std::size_t> errors = reader::page_errors(lines, pages);
+    for (const std::size_t cell : plan.cells) {
+        std::vector<composition::Glyph> drawings =
+            font_fit::redrawings(source, fit.glyphs, cell, plan.offered[cell]);
+        if (drawings.size() > redrawings_tried) drawings.resize(redrawings_tried);
+        if (drawings.empty()) continue;
+        const std::vector<std::size_t>& users = plan.lines_using[cell];
+        std::vector<reader::Line> used, batch;
+        for (const std::size_t l : users) used.push_back(lines[l]);
+        std::vector<font_file::Font> fonts;
+        for (const composition::Glyph& drawing : drawings) {
+            batch.insert(batch.end(), used.begin(), used.end());
+            fonts.push_back({font_file::Arrangement::compact, fit.glyphs, {}});
+            font_fit::cell_glyph(fonts.back().glyphs, cell) = drawing;
+        }
+        // The first placement: each drawing's lines one after another.
+        const std::optional<reader::Pages> first = reader.read(
+            batch,
+            [&](std::size_t line, std::size_t n) {
+                return composition::syllable_glyph(fonts[line / users.size()], n);
+            },
+            error, 0, 1);
+        if (!first) return false;
+        const std::vector<std::size_t> first_errors = reader::page_errors(batch, *first);
+        const auto first_errors_of = [&](std::size_t drawing) {
+            std::size_t sum = 0;
+            for (std::size_t u = 0; u < users.size(); ++u)
+                sum += first_errors[drawing * users.size() + u];
+            return sum;
+        };
+        std::size_t best = 0, now_first = 0, now_rest = 0;
+        for (std::size_t d = 1; d < drawings.size(); ++d)
+            if (first_errors_of(d) < first_errors_of(best)) best = d;
+        for (std::size_t p = 0; p < reader::placements; ++p)
+            for (const std::size_t l : users)
+                (p == 0 ? now_first : now_rest) += errors[p * lines.size() + l];
+        if (first_errors_of(best) >= now_first) continue;
+        const std::optional<reader::Pages> rest = reader.read(
+            used,
+            [&](std::size_t, std::size_t n) { return composition::syllable_glyph(fonts[best], n); },
+            error, 1, reader::placements - 1);
+        if (!rest) return false;
+        const std::vector<std::size_t> rest_errors = reader::page_errors(used, *rest);
+        std::size_t rest_sum = 0;
+        for (const std::size_t e : rest_errors) rest_sum += e;
+        if (rest_sum >= now_rest + (now_first - first_errors_of(best))) continue;
+        font_fit::cell_glyph(fit.glyphs, cell) = drawings[best];
+        for (std::size_t u = 0; u < users.size(); ++u) {
+            errors[users[u]] = first_errors[best * users.size() + u];
+            pages[users[u]] = (*first)[best * users.size() + u];
+            for (std::size_t p = 1; p < reader::placements; ++p) {
+                errors[p * lines.size() + users[u]] = rest_errors[(p - 1) * users.size() + u];
+                pages[p * lines.size() + users[u]] = (*rest)[(p - 1) * users.size() + u];
+            }
+        }
+        ++redrawn;
+    }
+    font_fit::count_again(source, fit);
+    return true;
+}
+
+}  // namespace
+
 bool guide_by_reader(Import& imported, std::string_view utf8, const std::string& text_name,
                      std::string& error)
 {
@@ -154,7 +284,7 @@ bool guide_by_reader(Import& imported, std::string_view utf8, const std::string&
     reader::Reader reader;
     if (!reader.start(error)) return false;
     const std::optional<reader::Pages> source_read = reader.read(
-        lines, [&](std::size_t n) { return source.glyphs[n]; }, error);
+        lines, [&](std::size_t, std::size_t n) { return source.glyphs[n]; }, error);
     if (!source_read) return false;
     const reader::Score source_score = reader::score(lines, *source_read);
     Guidance guidance;
@@ -168,19 +298,25 @@ bool guide_by_reader(Import& imported, std::string_view utf8, const std::string&
     // best is kept.
     std::vector<unsigned> lost(composition::syllable_count);
     font_fit::Fit kept = imported.fit;
+    reader::Pages kept_read;
     for (std::size_t round = 0; round <= guided_fits; ++round) {
         font_fit::Fit fit = round == 0 ? imported.fit : font_fit::fit_font(source, lost);
         const font_file::Font font{font_file::Arrangement::compact, fit.glyphs, {}};
-        const std::optional<reader::Pages> read = reader.read(
-            lines, [&](std::size_t n) { return composition::syllable_glyph(font, n); }, error);
+        std::optional<reader::Pages> read = reader.read(
+            lines, [&](std::size_t, std::size_t n) { return composition::syllable_glyph(font, n); },
+            error);
         if (!read) return false;
         guidance.fit_errors.push_back(reader::score(lines, *read).errors);
-        if (guidance.fit_errors.back() < guidance.fit_errors[guidance.kept]) {
+        reader::count_lost(lines, *source_read, *read, lost);
+        if (round == 0 || guidance.fit_errors.back() < guidance.fit_errors[guidance.kept]) {
             guidance.kept = round;
             kept = std::move(fit);
+            kept_read = std::move(*read);
         }
-        reader::count_lost(lines, *source_read, *read, lost);
     }
+    if (!redraw_cells(source, lines, *source_read, reader, kept, kept_read, guidance.redrawn, error))
+        return false;
+    guidance.redrawn_errors = reader::score(lines, kept_read).errors;
     imported.fit = std::move(kept);
     imported.font.glyphs = imported.fit.glyphs;
     imported.guidance = std::move(guidance);
@@ -226,6 +362,8 @@ std::string report(const std::string& name, const Import& imported)
         lines += "  fit " + std::to_string(n + 1) + ": " + errors(read.fit_errors[n]) +
                  (n == 0 ? ", the fit without the reader" : "") + "\n";
     lines += "kept: fit " + std::to_string(read.kept + 1) + "\n";
+    lines += "cells redrawn as the reader chose: " + std::to_string(read.redrawn) + ", then " +
+             errors(read.redrawn_errors) + "\n";
     return lines;
 }
 

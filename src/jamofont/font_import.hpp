@@ -20,15 +20,23 @@ enum class SourceKind { bdf, hex, sheet, text_form };
 
 // How a reader chose among fits (`jamofont import --read-with`): each fit
 // after the first weighs the syllables the reader lost in the ones before
-// it more, and the fit read with the fewest errors is kept.
+// it more, and the fit read with the fewest errors is kept; then the cells
+// of the syllables it loses are redrawn as the reader chooses.
 struct Guidance {
     std::size_t lines = 0, syllables = 0;  // syllables in each placement
     std::size_t source_errors = 0;         // reading the source's own glyphs
     std::vector<std::size_t> fit_errors;   // each fit's, the plain fit first
     std::size_t kept = 0;                  // the fit kept, from 0
+    // Then cells of the kept fit redrawn as the reader chose, and the errors
+    // after that.
+    std::size_t redrawn = 0, redrawn_errors = 0;
 };
 // The fits tried after the plain one.
 inline constexpr std::size_t guided_fits = 6;
+// The cells redrawn: those whose syllables the reader lost this often or
+// more, each tried as at most this many drawings besides its own.
+inline constexpr unsigned redraw_least_lost = 10;
+inline constexpr std::size_t redrawings_tried = 8;
 
 struct Import {
     SourceKind kind;

@@ -29,14 +29,14 @@ bool is_syllable(char32_t c)
     return c >= composition::first_syllable && c <= composition::last_syllable;
 }
 
-drawing::Image line_image(const Line& line, std::array<std::size_t, 2> margin,
-                          const std::function<composition::Glyph(std::size_t)>& glyph_of)
+drawing::Image line_image(const Line& line, std::size_t line_number,
+                          std::array<std::size_t, 2> margin, const Reader::GlyphOf& glyph_of)
 {
     drawing::Image image{cell * line.size() + 2 * side_margin, cell + margin[0] + margin[1], {}};
     image.pixels.assign(image.width * image.height, drawing::paper);
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (!is_syllable(line[i])) continue;
-        const composition::Glyph glyph = glyph_of(line[i] - composition::first_syllable);
+        const composition::Glyph glyph = glyph_of(line_number, line[i] - composition::first_syllable);
         for (std::size_t y = 0; y < composition::glyph_height; ++y)
             for (std::size_t x = 0; x < cell; ++x)
                 if (composition::pixel(glyph, x, y))
@@ -180,20 +180,20 @@ Reader::~Reader()
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }
 
-std::optional<Pages> Reader::read(const std::vector<Line>& lines,
-                                  const std::function<composition::Glyph(std::size_t)>& glyph_of,
-                                  std::string& error)
+std::optional<Pages> Reader::read(const std::vector<Line>& lines, const GlyphOf& glyph_of,
+                                  std::string& error, std::size_t first, std::size_t count)
 {
     // Each placement of each line an image; the images shared among as
     // many Tesseract processes as there are processors, each given a list.
-    const std::size_t images = lines.size() * placements;
+    const std::size_t images = lines.size() * count;
     const std::size_t jobs = std::clamp<std::size_t>(programs::processors(), 1, images);
     const std::string batch = std::to_string(batches_++);
     std::vector<std::string> listings(jobs);
     for (std::size_t k = 0; k < images; ++k) {
         const std::filesystem::path path = folder_ / (batch + "-" + std::to_string(k) + ".png");
         const std::vector<std::byte> png = drawing::png_bytes(
-            line_image(lines[k % lines.size()], margins[k / lines.size()], glyph_of));
+            line_image(lines[k % lines.size()], k % lines.size(), margins[first + k / lines.size()],
+                       glyph_of));
         if (!write_bytes(path, {reinterpret_cast<const char*>(png.data()), png.size()})) {
             error = "jamofont: can't write the reader's images in " + utf8_of(folder_);
             return std::nullopt;
@@ -247,12 +247,18 @@ std::optional<Pages> Reader::read(const std::vector<Line>& lines,
 Score score(const std::vector<Line>& lines, const Pages& pages)
 {
     Score total;
-    for (std::size_t k = 0; k < pages.size(); ++k) {
-        const std::u32string want = syllables_of(lines[k % lines.size()]);
-        total.syllables += want.size();
-        total.errors += edit_table(want, pages[k]).back().back();
-    }
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        total.syllables += syllables_of(lines[k % lines.size()]).size();
+    for (const std::size_t errors : page_errors(lines, pages)) total.errors += errors;
     return total;
+}
+
+std::vector<std::size_t> page_errors(const std::vector<Line>& lines, const Pages& pages)
+{
+    std::vector<std::size_t> errors;
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        errors.push_back(edit_table(syllables_of(lines[k % lines.size()]), pages[k]).back().back());
+    return errors;
 }
 
 void count_lost(const std::vector<Line>& lines, const Pages& reference, const Pages& pages,

@@ -39,12 +39,15 @@ public:
     bool start(std::string& error);
     ~Reader();
 
-    // What Tesseract reads of `lines` drawn with `glyph_of` (a syllable's
-    // index to its glyph); nothing, with a message, when it can't be run or
+    // What Tesseract reads of `lines` drawn with `glyph_of` (a line's
+    // number and a syllable's index to its glyph: lines may be drawn with
+    // different fonts); nothing, with a message, when it can't be run or
     // fails.
-    std::optional<Pages> read(const std::vector<Line>& lines,
-                              const std::function<composition::Glyph(std::size_t)>& glyph_of,
-                              std::string& error);
+    // Only the placements `first` to `first + count - 1` where asked.
+    using GlyphOf = std::function<composition::Glyph(std::size_t line, std::size_t syllable)>;
+    std::optional<Pages> read(const std::vector<Line>& lines, const GlyphOf& glyph_of,
+                              std::string& error, std::size_t first = 0,
+                              std::size_t count = placements);
 
 private:
     std::filesystem::path folder_;
@@ -58,6 +61,8 @@ struct Score {
     std::size_t syllables = 0, errors = 0;
 };
 Score score(const std::vector<Line>& lines, const Pages& pages);
+// The errors of each page, in the order of `pages`.
+std::vector<std::size_t> page_errors(const std::vector<Line>& lines, const Pages& pages);
 
 // Adds to `lost` (by syllable index) each syllable of the lines that one
 // alignment of least edits reads right in `reference` and not in `pages`.
