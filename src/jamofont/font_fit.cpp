@@ -78,6 +78,9 @@
 //      other jamo a pixel apart, judged on the jamo of about the same width
 //      that both sets show: a set may place wide jamo (compound finals)
 //      otherwise than narrow ones.
+// With a reader (`import --read-with`, in font_import.cpp), the fit runs
+// again with the syllables that the reader lost weighed more (`lost`), and
+// the reader then redraws cells as `redrawings` offers them.
 //
 // Everything is integers and fixed orders: the same source gives the same
 // bytes on every host.  A bitmap is 256 bits in four words.

@@ -161,13 +161,15 @@ std::vector<std::size_t> most_first(const std::vector<unsigned>& count)
 // that use each cell.
 struct Redrawing {
     std::vector<std::size_t> cells;
-    std::vector<std::vector<std::size_t>> offered, lines_using;
+    std::vector<std::vector<std::size_t>> offered =
+        std::vector<std::vector<std::size_t>>(font_fit::cell_count);
+    std::vector<std::vector<std::size_t>> lines_using =
+        std::vector<std::vector<std::size_t>>(font_fit::cell_count);
 };
 
 Redrawing plan_redrawing(const std::vector<reader::Line>& lines, const std::vector<unsigned>& lost)
 {
-    Redrawing plan{{}, std::vector<std::vector<std::size_t>>(font_fit::cell_count),
-                   std::vector<std::vector<std::size_t>>(font_fit::cell_count)};
+    Redrawing plan;
     std::vector<unsigned> uses(composition::syllable_count);
     for (std::size_t l = 0; l < lines.size(); ++l)
         for (const char32_t c : lines[l]) {
