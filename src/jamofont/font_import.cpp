@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <span>
 #include <string_view>
 
@@ -211,7 +212,6 @@ bool redraw_cells(const syllable_font::SyllableFont& source, const std::vector<r
     std::vector<unsigned> lost(composition::syllable_count);
     reader::count_lost(lines, source_read, pages, lost);
     const Redrawing plan = plan_redrawing(lines, lost);
-    std::vector<std::size_t> errors = reader::page_errors(lines, pages);
     for (const std::size_t cell : plan.cells) {
         std::vector<composition::Glyph> drawings =
             font_fit::redrawings(source, fit.glyphs, cell, plan.offered[cell]);
@@ -241,12 +241,19 @@ bool redraw_cells(const syllable_font::SyllableFont& source, const std::vector<r
                 sum += first_errors[drawing * users.size() + u];
             return sum;
         };
-        std::size_t best = 0, now_first = 0, now_rest = 0;
+        std::size_t best = 0;
         for (std::size_t d = 1; d < drawings.size(); ++d)
             if (first_errors_of(d) < first_errors_of(best)) best = d;
+        // The cell's own errors on those lines, in the first placement and
+        // in the others.
+        reader::Pages now;
         for (std::size_t p = 0; p < reader::placements; ++p)
-            for (const std::size_t l : users)
-                (p == 0 ? now_first : now_rest) += errors[p * lines.size() + l];
+            for (const std::size_t l : users) now.push_back(pages[p * lines.size() + l]);
+        const std::vector<std::size_t> now_errors = reader::page_errors(used, now);
+        const std::size_t now_first = std::accumulate(
+            now_errors.begin(), now_errors.begin() + std::ptrdiff_t(users.size()), std::size_t{0});
+        const std::size_t now_rest = std::accumulate(
+            now_errors.begin() + std::ptrdiff_t(users.size()), now_errors.end(), std::size_t{0});
         if (first_errors_of(best) >= now_first) continue;
         const std::optional<reader::Pages> rest = reader.read(
             used,
@@ -254,17 +261,14 @@ bool redraw_cells(const syllable_font::SyllableFont& source, const std::vector<r
             error, 1, reader::placements - 1);
         if (!rest) return false;
         const std::vector<std::size_t> rest_errors = reader::page_errors(used, *rest);
-        std::size_t rest_sum = 0;
-        for (const std::size_t e : rest_errors) rest_sum += e;
+        const std::size_t rest_sum =
+            std::accumulate(rest_errors.begin(), rest_errors.end(), std::size_t{0});
         if (rest_sum >= now_rest + (now_first - first_errors_of(best))) continue;
         font_fit::cell_glyph(fit.glyphs, cell) = drawings[best];
         for (std::size_t u = 0; u < users.size(); ++u) {
-            errors[users[u]] = first_errors[best * users.size() + u];
             pages[users[u]] = (*first)[best * users.size() + u];
-            for (std::size_t p = 1; p < reader::placements; ++p) {
-                errors[p * lines.size() + users[u]] = rest_errors[(p - 1) * users.size() + u];
+            for (std::size_t p = 1; p < reader::placements; ++p)
                 pages[p * lines.size() + users[u]] = (*rest)[(p - 1) * users.size() + u];
-            }
         }
         ++redrawn;
     }
@@ -299,7 +303,7 @@ bool guide_by_reader(Import& imported, std::string_view utf8, const std::string&
     // one syllable back may cost two others), so the fits explore and the
     // best is kept.
     std::vector<unsigned> lost(composition::syllable_count);
-    font_fit::Fit kept = imported.fit;
+    font_fit::Fit kept;  // the first fit's, then the best's
     reader::Pages kept_read;
     for (std::size_t round = 0; round <= guided_fits; ++round) {
         font_fit::Fit fit = round == 0 ? imported.fit : font_fit::fit_font(source, lost);

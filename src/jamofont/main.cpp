@@ -808,8 +808,8 @@ int parse_and_run(int argc, char** argv)
         ->type_name("FILE.png");
     import_command
         .add_option("--read-with", options.read_with,
-                    "Fit again as Tesseract reads TEXT (Korean, UTF-8) set in the fits, and "
-                    "keep the one it reads best")
+                    "Fit again as Tesseract reads TEXT (Korean, UTF-8) set in the fits, keep "
+                    "the one it reads best, and redraw the cells it reads wrong")
         ->type_name("TEXT");
     import_command.add_flag("--force", options.force,
                             "Make a compact font of a filled text form even though set-leading "
