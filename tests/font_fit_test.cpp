@@ -270,11 +270,15 @@ TEST(FontFit, OffersWhatEachSyllableLeavesACellWhereACellMayHoldIt)
     ASSERT_EQ(font_fit::cells_of(syllables[0])[0], nieun_cell);
 
     // 나's block is the cell as it is, 냐's the same as 내's, 니's has a speck.
-    composition::Glyph moved{};
+    // Then the cell cut to each glyph: to 내's (and 냐's), a column narrower;
+    // to 나's and 니's, the cell as it is.
+    composition::Glyph moved{}, narrowed{};
     block(moved, 2);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 2; x < 6; ++x) set_pixel(narrowed, x, y);
     syllables.push_back(syllables[0]);
     EXPECT_EQ(font_fit::redrawings(*source, glyphs, nieun_cell, syllables),
-              std::vector<composition::Glyph>{moved});
+              (std::vector<composition::Glyph>{moved, narrowed}));
 
     font_fit::Fit fit;
     fit.glyphs = glyphs;

@@ -80,7 +80,8 @@
 //      otherwise than narrow ones.
 // With a reader (`import --read-with`, in font_import.cpp), the fit runs
 // again with the syllables that the reader lost weighed more (`lost`), and
-// the reader then redraws cells as `redrawings` offers them.
+// the reader then redraws cells as `redrawings` offers them: as one real
+// syllable draws the jamo, in place of the blend.
 //
 // Everything is integers and fixed orders: the same source gives the same
 // bytes on every host.  A bitmap is 256 bits in four words.
@@ -1059,12 +1060,13 @@ void Fitter::load(const font_layout::CompactFont& glyphs)
 std::vector<Bits> Fitter::redrawings_of(std::size_t c, std::span<const std::size_t> syllables) const
 {
     std::vector<Bits> drawings;
-    for (const std::size_t n : syllables) {
-        const Bits x = want_[n] & ~drawn_without(n, c);
+    const auto offer = [&](const Bits& x) {
         if (x.any() && x != cell_[c] && !has_loose_part(x, loose_ink_[c]) &&
             std::find(drawings.begin(), drawings.end(), x) == drawings.end())
             drawings.push_back(x);
-    }
+    };
+    for (const std::size_t n : syllables) offer(want_[n] & ~drawn_without(n, c));
+    for (const std::size_t n : syllables) offer(want_[n] & cell_[c]);
     return drawings;
 }
 

@@ -45,9 +45,12 @@ std::vector<std::size_t> cells_of(std::size_t index);
 
 // Other drawings of `cell` for a reader to choose among: what each of
 // `syllables` (which the source draws) leaves for it in `glyphs`, the
-// source's glyph less the syllable's other cells, in that order, each once,
-// where a cell of the fit may hold it (not empty, no speck, no loose part
-// where the source's syllables have none), and not the cell as it is.
+// source's glyph less the syllable's other cells; then the cell cut to each
+// syllable's glyph (a blend of strokes drawn a pixel apart is wider than
+// any one of them, and in a bold font fills the gap to the next jamo).
+// In that order, each once, where a cell of the fit may hold it (not
+// empty, no speck, no loose part where the source's syllables have none),
+// and not the cell as it is.
 std::vector<composition::Glyph> redrawings(const syllable_font::SyllableFont& source,
                                            const font_layout::CompactFont& glyphs,
                                            std::size_t cell,

@@ -199,8 +199,10 @@ Redrawing plan_redrawing(const std::vector<reader::Line>& lines, const std::vect
 // ㅇ before ㅓ drawn as 어 draws it reads, the blend reads as ㅁ).  Each cell
 // whose syllables the reader lost `redraw_least_lost` times or more, the
 // most lost first, is tried as what each of its syllables leaves for it
-// (those lost first, the most lost first, then those the text uses most, at
-// most `redrawings_tried` drawings), read in one placement on every line
+// (those lost first, the most lost first, then those the text uses most),
+// then as itself cut to each one's glyph (hline16's ㄱ, blended wider than
+// 개 draws it, fills the gap to ㅐ), at most `redrawings_tried` drawings,
+// read in one placement on every line
 // that uses the cell; the drawing read best there, where that is better
 // than the cell, is read in the other placements, and is kept where it
 // reads with fewer errors in all.  `pages` is the reading of `lines` with

@@ -36,7 +36,7 @@ inline constexpr std::size_t guided_fits = 6;
 // The cells redrawn: those whose syllables the reader lost this often or
 // more, each tried as at most this many drawings besides its own.
 inline constexpr unsigned redraw_least_lost = 10;
-inline constexpr std::size_t redrawings_tried = 8;
+inline constexpr std::size_t redrawings_tried = 12;
 
 struct Import {
     SourceKind kind;
