@@ -202,11 +202,10 @@ Redrawing plan_redrawing(const std::vector<reader::Line>& lines, const std::vect
 // (those lost first, the most lost first, then those the text uses most),
 // then as itself cut to each one's glyph (hline16's ㄱ, blended wider than
 // 개 draws it, fills the gap to ㅐ), at most `redrawings_tried` drawings,
-// read in one placement on every line
-// that uses the cell; the drawing read best there, where that is better
-// than the cell, is read in the other placements, and is kept where it
-// reads with fewer errors in all.  `pages` is the reading of `lines` with
-// the font as it is, and stays so.
+// read in one placement on every line that uses the cell; the drawing read
+// best there, where that is better than the cell, is read in the other
+// placements, and is kept where it reads with fewer errors in all.
+// `pages` is the reading of `lines` with the font as it is, and stays so.
 bool redraw_cells(const syllable_font::SyllableFont& source, const std::vector<reader::Line>& lines,
                   const reader::Pages& source_read, reader::Reader& reader, font_fit::Fit& fit,
                   reader::Pages& pages, std::size_t& redrawn, std::string& error)
