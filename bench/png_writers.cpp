@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "jamofont/drawing.hpp"
-#include "jamofont/font_file.hpp"
+#include "jamofont/pictures/drawing.hpp"
+#include "jamofont/files/font_file.hpp"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

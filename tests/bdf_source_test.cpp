@@ -1,4 +1,4 @@
-#include "jamofont/bdf_source.hpp"
+#include "jamofont/formats/bdf_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jamofont/font_export.hpp"
+#include "jamofont/formats/font_export.hpp"
 #include "test_fonts.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "jamofont/composition.hpp"
+#include "jamofont/model/composition.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "jamofont/diff_picture.hpp"
+#include "jamofont/pictures/diff_picture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "jamofont/composition.hpp"
+#include "jamofont/model/composition.hpp"
 #include "noise_font.hpp"
 
 // The test's own decoder, to look at the picture.

@@ -1,4 +1,4 @@
-#include "jamofont/drawing.hpp"
+#include "jamofont/pictures/drawing.hpp"
 
 #include <gtest/gtest.h>
 

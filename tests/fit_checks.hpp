@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "jamofont/composition.hpp"
-#include "jamofont/font_fit.hpp"
-#include "jamofont/syllable_font.hpp"
+#include "jamofont/model/composition.hpp"
+#include "jamofont/fit/font_fit.hpp"
+#include "jamofont/model/syllable_font.hpp"
 
 namespace fit_checks {
 

@@ -1,4 +1,4 @@
-#include "jamofont/font_export.hpp"
+#include "jamofont/formats/font_export.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "jamofont/composition.hpp"
-#include "jamofont/text_form.hpp"
+#include "jamofont/model/composition.hpp"
+#include "jamofont/formats/text_form.hpp"
 #include "test_fonts.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "jamofont/font_file.hpp"
+#include "jamofont/files/font_file.hpp"
 
 #include <gtest/gtest.h>
 

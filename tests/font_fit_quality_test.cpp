@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "jamofont/bdf_source.hpp"
-#include "jamofont/bitmap.hpp"
-#include "jamofont/composition.hpp"
-#include "jamofont/font_fit.hpp"
-#include "jamofont/font_file.hpp"
-#include "jamofont/hex_source.hpp"
-#include "jamofont/legibility.hpp"
-#include "jamofont/syllable_use.hpp"
+#include "jamofont/formats/bdf_source.hpp"
+#include "jamofont/model/bitmap.hpp"
+#include "jamofont/model/composition.hpp"
+#include "jamofont/fit/font_fit.hpp"
+#include "jamofont/files/font_file.hpp"
+#include "jamofont/formats/hex_source.hpp"
+#include "jamofont/fit/legibility.hpp"
+#include "jamofont/fit/syllable_use.hpp"
 #include "fit_checks.hpp"
 
 namespace {

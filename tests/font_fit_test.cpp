@@ -1,4 +1,4 @@
-#include "jamofont/font_fit.hpp"
+#include "jamofont/fit/font_fit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "jamofont/bitmap.hpp"
-#include "jamofont/composition.hpp"
+#include "jamofont/model/bitmap.hpp"
+#include "jamofont/model/composition.hpp"
 #include "fit_checks.hpp"
 #include "test_fonts.hpp"
 

@@ -1,4 +1,4 @@
-#include "jamofont/hex_source.hpp"
+#include "jamofont/formats/hex_source.hpp"
 
 #include <gtest/gtest.h>
 

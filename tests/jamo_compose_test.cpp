@@ -13,8 +13,8 @@
 
 #include "common/font_layout.hpp"
 #include "jamo_compose_c.h"
-#include "jamofont/composition.hpp"
-#include "jamofont/font_file.hpp"
+#include "jamofont/model/composition.hpp"
+#include "jamofont/files/font_file.hpp"
 #include "test_fonts.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // The generated KS X 1001 table, against the C library's EUC-KR.
-#include "jamofont/ksx1001.hpp"
+#include "jamofont/formats/ksx1001.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,11 +1,11 @@
-#include "jamofont/legibility.hpp"
+#include "jamofont/fit/legibility.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <vector>
 
-#include "jamofont/composition.hpp"
+#include "jamofont/model/composition.hpp"
 #include "noise_font.hpp"
 
 namespace {

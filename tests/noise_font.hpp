@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jamofont/font_file.hpp"
+#include "jamofont/files/font_file.hpp"
 
 namespace noise_font {
 

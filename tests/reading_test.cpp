@@ -1,4 +1,4 @@
-#include "jamofont/reader.hpp"
+#include "jamofont/import/reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "jamofont/sheet_picture.hpp"
+#include "jamofont/pictures/sheet_picture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include <zlib.h>
 
-#include "jamofont/drawing.hpp"
+#include "jamofont/pictures/drawing.hpp"
 #include "noise_font.hpp"
 
 // The test's own encoder, for the images an editor would save.

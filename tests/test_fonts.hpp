@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "jamofont/composition.hpp"
-#include "jamofont/font_file.hpp"
+#include "jamofont/model/composition.hpp"
+#include "jamofont/files/font_file.hpp"
 
 namespace test_fonts {
 

@@ -1,4 +1,4 @@
-#include "jamofont/text_form.hpp"
+#include "jamofont/formats/text_form.hpp"
 
 #include <gtest/gtest.h>
 

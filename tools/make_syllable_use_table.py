@@ -2,7 +2,7 @@
 """Counts the Hangul syllables of the Korean gettext catalogues installed
 (/usr/share/locale/ko/LC_MESSAGES/*.mo, the translated messages of the
 programs Debian installs) and prints the 1,024 used most, most used first,
-as the table of src/jamofont/syllable_use.cpp wants them: 32 to a line.
+as the table of src/jamofont/fit/syllable_use.cpp wants them: 32 to a line.
 
 Usage: python3 tools/make_syllable_use_table.py [FOLDER]
 """

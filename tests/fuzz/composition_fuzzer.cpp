@@ -1,7 +1,7 @@
 // Any bytes as text, composed with a font whose cells say where they stand:
 // every glyph is the OR of cells the rules allow, the lines and spaces are
 // those of the input, and each warning is given once.
-#include "jamofont/composition.hpp"
+#include "jamofont/model/composition.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,9 +5,9 @@
 // line the input has; the same bytes read the same twice.  BDF: what
 // follows ENDFONT changes nothing.  .hex: the syllables are exactly the
 // 16x16 lines the text has, and CR LF line ends read as LF ones.
-#include "jamofont/bdf_source.hpp"
-#include "jamofont/hex_source.hpp"
-#include "jamofont/text_form.hpp"
+#include "jamofont/formats/bdf_source.hpp"
+#include "jamofont/formats/hex_source.hpp"
+#include "jamofont/formats/text_form.hpp"
 
 #include <algorithm>
 #include <array>

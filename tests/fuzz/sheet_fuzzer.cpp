@@ -3,7 +3,7 @@
 // same twice.  libspng decodes, and the reader's own code (the check that
 // the data ends within the image, the rows added up into font pixels, the
 // grid) is what the sanitizers watch.
-#include "jamofont/sheet_picture.hpp"
+#include "jamofont/pictures/sheet_picture.hpp"
 
 #include <cstddef>
 #include <cstdint>

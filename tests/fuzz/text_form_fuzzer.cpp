@@ -3,7 +3,7 @@
 // of refusal that names the file and a line the input has.  The cells of a
 // font read are the input's, each under its own label.  The same bytes
 // read the same twice, and the same lines ended in CR LF as the LF ones.
-#include "jamofont/text_form.hpp"
+#include "jamofont/formats/text_form.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,0 +1,269 @@
+#include "jamofont/files/output_file.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace output_file {
+namespace {
+
+std::vector<std::pair<host::FileIdentity, std::string>> inputs;
+
+bool fail(std::string& error, const std::string& message)
+{
+    error = "jamofont: " + message;
+    return false;
+}
+
+// Where the reason is one the user can act on, "WHAT: why"; else WHAT.
+std::string with_reason(const std::string& what)
+{
+    switch (host::last_reason()) {
+    case host::Reason::link_loop: return what + ": too many levels of symbolic links";
+    case host::Reason::name_too_long: return what + ": the name is too long";
+    case host::Reason::not_a_folder: return what + ": a part of its path is not a folder";
+    case host::Reason::in_use: return what + ": it is in use by another program";
+    case host::Reason::not_found: {
+        // The folder that was to hold the file that receives the result.
+        const std::string_view folder = host::folder_of(host::receiving_file());
+        if (folder.empty()) return what;
+        return what + ": the folder " + std::string(folder) + " does not exist";
+    }
+    default: return what;
+    }
+}
+
+// The temporary file, if any, goes with every failure, the exceptions of
+// the producer and of the heap included; once moved it is no longer one.
+struct TemporaryFile {
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { host::discard_temporary(); }
+
+    // A failure once the temporary file exists: it is removed, and named
+    // where it could not be.
+    bool fail(std::string& error, const std::string& message) const
+    {
+        if (host::discard_temporary()) return output_file::fail(error, message);
+        return output_file::fail(error, message + "; the temporary file " +
+                                            std::string(host::left_behind()) +
+                                            " is left behind and could not be removed");
+    }
+};
+
+// The name of the input that `identity` is, if it is one; or, with its
+// volume unknown, that it may be.
+const std::string* input_named(const host::FileIdentity& identity, bool volume_known = true)
+{
+    for (const auto& [input, name] : inputs)
+        if (volume_known ? host::same_file(input, identity)
+                         : host::same_file_on_a_volume(input, identity))
+            return &name;
+    return nullptr;
+}
+
+std::string cannot_tell(const std::string& name)
+{
+    return "can't tell whether standard output is " + name +
+           " itself; write the result to a file named with -o";
+}
+
+// What standard output must be before anything goes there.
+bool check_standard_output(Content content, std::string& error)
+{
+    // "> F.hfn" is gone before the run, but "1<> F.hfn" or ">> F.hfn" would
+    // write the result into the font itself.  A file that can't be told
+    // from an input may be that input.
+    host::FileIdentity output;
+    switch (host::identify_standard_output(output)) {
+    case host::OutputFile::none: break;
+    case host::OutputFile::identified:
+        if (const std::string* name = input_named(output))
+            return fail(error, "standard output is " + *name + " itself; write the result to "
+                                                             "another file");
+        break;
+    case host::OutputFile::file_only:
+        if (const std::string* name = input_named(output, false))
+            return fail(error, cannot_tell(*name));
+        break;
+    case host::OutputFile::unknown:
+        if (!inputs.empty()) return fail(error, cannot_tell(inputs.front().second));
+        break;
+    }
+    // An image or a font would reach the terminal as raw bytes, which may
+    // well hold the terminal's own control sequences.
+    if (content == Content::binary && host::standard_output_terminal().is_terminal)
+        return fail(error, "standard output is a terminal; with -o - send it to a file or a "
+                           "pipe");
+    return true;
+}
+
+// The result to standard output, once check_standard_output has passed it.
+bool send_to_standard_output(const Producer& produce, std::string& error)
+{
+    const bool written = produce([](std::span<const std::byte> piece) {
+        return host::write_standard_output_bytes(piece);
+    });
+    return written || fail(error, "can't write to standard output");
+}
+
+// What the target must be before anything is written; the host then holds
+// the file that receives the result.
+bool check_target(const std::string& path, std::string& error)
+{
+    // The same refusals as jamopad's, since the host's safe replacement is shared.
+    switch (host::examine_target(path.c_str())) {
+    case host::TargetState::replaceable: break;
+    case host::TargetState::read_only: return fail(error, path + " is read-only");
+    case host::TargetState::not_regular:
+        if (host::last_reason() == host::Reason::descriptor_link)
+            return fail(error, path + " leads to an open file descriptor, not to a file; "
+                                      "-o - writes to standard output");
+        return fail(error, path + " is not a regular file");
+    case host::TargetState::unreachable: return fail(error, with_reason("can't write " + path));
+    }
+    // Refused before anything is written: the result would take the place
+    // of the font it is made from.
+    host::FileIdentity target;
+    if (host::target_identity(target))
+        if (const std::string* name = input_named(target))
+            return fail(error, path + " is " + *name + " itself; write the result to another "
+                                                       "file");
+    return true;
+}
+
+}  // namespace
+
+void protect_input(const host::FileIdentity& identity, const std::string& name)
+{
+    inputs.emplace_back(identity, name);
+}
+
+namespace {
+
+bool replace_file(const std::string& path, const Producer& produce, const BeforeMove& before_move,
+                  std::string& error)
+{
+    if (!check_target(path, error)) return false;
+    // Beside the file that receives the result, not beside a link to it.
+    const TemporaryFile temporary;
+    if (!host::create_temporary()) {
+        const host::Reason reason = host::last_reason();
+        if (reason == host::Reason::unknown)
+            return fail(error, "can't create a temporary file beside " +
+                                   std::string(host::receiving_file()));
+        return fail(error, with_reason("can't write " + path));
+    }
+    const bool written = produce([](std::span<const std::byte> piece) {
+        const std::array<std::span<const std::byte>, 1> pieces{piece};
+        return host::write_temporary(pieces);
+    });
+    if (!written) return temporary.fail(error, "can't write " + path);
+    if (!host::flush_temporary()) return temporary.fail(error, "can't write " + path);
+    std::string message;
+    if (before_move && !before_move(message)) return temporary.fail(error, message);
+    if (!host::replace_target())
+        return temporary.fail(error, with_reason("can't replace " + path));
+    if (!host::sync_target_directory()) {
+        error = "jamofont: the new file " + path + " is in place but may not be on disk yet";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, const Producer& produce, std::string& error)
+{
+    return replace_file(path, produce, nullptr, error);
+}
+
+bool replace_file(const std::string& path, std::span<const std::byte> bytes, std::string& error)
+{
+    return replace_file(
+        path, [bytes](const PieceSink& write) { return write(bytes); }, error);
+}
+
+namespace {
+
+// The result to its file or to standard output, and `before_move` (if any)
+// once it is ready, before it takes a file's place or goes out.
+bool write_result(const std::string& path, Content content, const Producer& produce,
+                  const BeforeMove& before_move, std::string& error)
+{
+    if (path != standard_output_name) return replace_file(path, produce, before_move, error);
+    if (!check_standard_output(content, error)) return false;
+    std::string message;
+    if (before_move && !before_move(message)) return fail(error, message);
+    return send_to_standard_output(produce, error);
+}
+
+}  // namespace
+
+bool write_result(const std::string& path, Content content, const Producer& produce,
+                  std::string& error)
+{
+    return write_result(path, content, produce, nullptr, error);
+}
+
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  std::string& error)
+{
+    return write_result(path, content, bytes, nullptr, error);
+}
+
+bool write_result(const std::string& path, Content content, std::span<const std::byte> bytes,
+                  const BeforeMove& before_move, std::string& error)
+{
+    return write_result(
+        path, content, [bytes](const PieceSink& write) { return write(bytes); }, before_move,
+        error);
+}
+
+bool check_result(const std::string& path, Content content, std::string& error)
+{
+    if (path == standard_output_name) return check_standard_output(content, error);
+    return check_target(path, error);
+}
+
+bool same_result(const std::string& a, const std::string& b)
+{
+    if (a == standard_output_name || b == standard_output_name) return a == b;
+    host::FileIdentity first, second;
+    host::examine_target(a.c_str());
+    const bool first_exists = host::target_identity(first);
+    const std::string first_receiving(host::receiving_file());
+    host::examine_target(b.c_str());
+    const bool second_exists = host::target_identity(second);
+    if (first_exists && second_exists) return host::same_file(first, second);
+    if (first_exists || second_exists) return false;
+    // Neither exists yet: the names the host would create, alike but for
+    // "./" and doubled separators.
+    const auto plain = [](std::string_view path) {
+        std::string name;
+        for (std::size_t i = 0; i < path.size();) {
+            const bool at_start = name.empty() || name.back() == '/' || name.back() == '\\';
+            if (at_start && path.substr(i, 2) == "./") {
+                i += 2;
+            } else if (at_start && !name.empty() && (path[i] == '/' || path[i] == '\\')) {
+                ++i;
+            } else {
+                name += path[i++];
+            }
+        }
+        return name;
+    };
+    return plain(first_receiving) == plain(host::receiving_file());
+}
+
+void protect_written(const std::string& path, const std::string& name)
+{
+    host::FileIdentity identity;
+    if (path == standard_output_name) return;
+    host::examine_target(path.c_str());
+    if (host::target_identity(identity)) inputs.emplace_back(identity, name);
+}
+
+}  // namespace output_file

@@ -1,0 +1,63 @@
+// A font written in the formats other programs read.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jamofont/files/font_file.hpp"
+
+namespace font_export {
+
+enum class Format { bdf, hex, compact, filled, text, c_header };
+
+// "bdf", "hex", "hfn" (compact), "fnt" (filled), "txt" (the text form of
+// text_form.hpp) or "h" (a C header), with or without the dot, in any case;
+// nothing for any other.
+std::optional<Format> format_named(std::string_view name);
+// The format's extension, without the dot: "bdf", "hex", "hfn", "fnt", "txt", "h".
+std::string_view name_of(Format format);
+
+// What a C header tells besides the cells.  Its texts are shown in
+// comments as they are, but for what would end the comment, start one in
+// it or spoil it (control characters, bytes that are not UTF-8, trigraphs).
+struct CHeader {
+    std::string file_name;    // the header's own, for its first line
+    std::string array_name;   // a C name (see c_name); the macros are made from it
+    std::string source_name;  // the font's
+    std::string command;      // the command line that made it
+    font_file::Arrangement arrangement = font_file::Arrangement::filled;
+};
+
+// A C name for the array of a header named `stem` ("my_font" of my_font.h):
+// each character that can't be in a C name becomes '_', and "font_" goes in
+// front of a name that would begin with a digit or '_', be empty, or be a
+// keyword of C or C++ or a name the header or its platform takes.
+std::string c_name(std::string_view stem);
+
+// BDF 2.1 and GNU Unifont .hex hold the 11,172 syllables, the 67
+// conjoining jamo (from set 0 of their groups) and U+0020; .hfn and .fnt
+// are the two arrangements; the text form keeps the font's own.
+//
+// The bytes go to `write` in pieces of at most `piece_size`, made in one
+// buffer used again and again: the whole 1.9 MB BDF never sits in memory,
+// whose fresh pages would cost more than composing it.  False as soon as
+// `write` returns false.
+inline constexpr std::size_t piece_size = 64 * 1024;
+using PieceWriter = std::function<bool(std::span<const std::byte>)>;
+// A C header goes out named "jamo_font" here; write_c_header names it.
+bool write_font(const font_file::Font& font, Format format, const PieceWriter& write);
+
+// A C header holds the font in `header.arrangement` as a static array of
+// unsigned char, in flash on AVR (PROGMEM), 16 bytes a line and a comment
+// naming each cell; valid C99 and C++11.
+bool write_c_header(const font_file::Font& font, const CHeader& header, const PieceWriter& write);
+
+// The same bytes, all together.
+std::vector<std::byte> font_bytes(const font_file::Font& font, Format format);
+
+}  // namespace font_export

@@ -1,0 +1,58 @@
+// Hangul text composed with an 8x4x4 font: each syllable is the bitwise OR
+// of one cell from each group, chosen by the rules in font_layout.hpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jamofont/files/font_file.hpp"
+#include "common/font_layout.hpp"
+
+namespace composition {
+
+// A 16x16 bitmap: 16 rows top to bottom, 2 bytes a row, the most
+// significant bit the leftmost pixel.
+using Glyph = font_layout::GlyphCell;
+inline constexpr std::size_t glyph_width = 16, glyph_height = 16;
+bool pixel(const Glyph& glyph, std::size_t x, std::size_t y);
+
+inline constexpr char32_t first_syllable = 0xAC00, last_syllable = 0xD7A3;
+inline constexpr std::size_t syllable_count = 11172;  // 19 x 21 x 28
+inline constexpr char32_t first_initial = 0x1100, first_vowel = 0x1161, first_final = 0x11A8;
+
+// A character of U+0800-U+FFFF (every jamo and syllable) as UTF-8.
+std::string utf8_text(char32_t c);
+
+// `initial` 0-18, `vowel` 0-20, `final_consonant` 1-27 or 0 for none.
+Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::size_t vowel,
+                       std::size_t final_consonant);
+// The glyph of U+AC00 + `index`.
+Glyph syllable_glyph(const font_file::Font& font, std::size_t index);
+
+// A conjoining jamo (U+1100-U+1112, U+1161-U+1175, U+11A8-U+11C2) on its
+// own, drawn from set 0 of its group; false for any other character.
+bool jamo_glyph(const font_file::Font& font, char32_t jamo, Glyph& glyph);
+
+// What a line of text is made of.
+struct TextCell {
+    enum class Kind { glyph, space, unknown } kind;
+    Glyph glyph;  // empty unless kind is glyph
+};
+using TextLine = std::vector<TextCell>;
+
+struct ComposedText {
+    std::vector<TextLine> lines;  // at least one, perhaps empty
+    // One warning for each distinct character that has no glyph, in the
+    // order they first occur: "no glyph for U+0041 'A'", and for a byte
+    // that is not UTF-8 "invalid UTF-8 byte 0xFF".
+    std::vector<std::string> warnings;
+};
+
+// Decodes UTF-8 text and composes it: precomposed syllables, and conjoining
+// sequences of an initial, a vowel and an optional final, become one cell;
+// a space is an empty cell; a line feed (or CR LF) starts a new line.
+ComposedText compose_text(const font_file::Font& font, std::string_view utf8);
+
+}  // namespace composition
