@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "jamofont/composition.hpp"
+#include "jamofont/model/composition.hpp"
 
 namespace bitmap {
 
