@@ -119,6 +119,12 @@ if(WIN32)
     # without man.
     file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.png)
     install(FILES ${pictures} DESTINATION doc)
+    # The pages the README links, where its links lead.
+    file(GLOB pages RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+    foreach(page IN LISTS pages tests/README.md bench/README.md)
+        cmake_path(GET page PARENT_PATH folder)
+        install_crlf(${page} ${page} ${folder})
+    endforeach()
     find_program(JAMOPAD_GROFF groff)
     if(JAMOPAD_GROFF)
         foreach(page jamopad jamofont)
@@ -152,6 +158,11 @@ install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The pictures the README shows, beside it, where its links find them.
 file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.png)
 install(FILES ${pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+# The pages the README links, where its links lead.
+file(GLOB pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+install(FILES tests/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tests)
+install(FILES bench/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench)
 install_gzipped(CHANGELOG.md changelog ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(package_files ALL DEPENDS ${package_files})
 
