@@ -121,7 +121,7 @@ if(WIN32)
     install(FILES ${pictures} DESTINATION doc)
     # The pages the README links, where its links lead.
     file(GLOB pages RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
-    foreach(page IN LISTS pages tests/README.md bench/README.md)
+    foreach(page IN LISTS pages ITEMS tests/README.md bench/README.md)
         cmake_path(GET page PARENT_PATH folder)
         install_crlf(${page} ${page} ${folder})
     endforeach()
