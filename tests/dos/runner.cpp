@@ -2,12 +2,18 @@
 // error in files, which DOSBox's shell cannot do for standard error, and
 // keeps its errorlevel in a third file:
 //
-//     RUN NAME PROGRAM [ARGUMENTS]
+//     RUN [/CR] [/LOW] [/HOOK] NAME PROGRAM [ARGUMENTS]
 //
 // writes NAME.OUT, NAME.ERR and NAME.RC (the errorlevel in decimal, or
 // "EXEC n" when DOS could not start PROGRAM, n its error code).  PROGRAM
 // is a full file name (C:\JAMOPAD.COM); the rest of the line from the
 // blank after it is the program's command line, as DOS's shell passes it.
+//
+// The options make PROGRAM's world harder than DOSBox's own:
+//   /CR    the command tail's length counts its CR, as some shells pass it;
+//   /LOW   less than 64 KiB of memory is left for PROGRAM;
+//   /HOOK  an INT 21h hook changes the upper halves of EAX to EDI and EBP
+//          on every call, as a DOS or a resident program may.
 #include <cstddef>
 #include <cstdint>
 
@@ -30,6 +36,33 @@ dos_entry:
     calll runner_main
     movb $0x4C, %ah
     int $0x21
+
+    .globl runner_hook
+runner_hook:
+    pushfw
+    rorl $16, %eax
+    notw %ax
+    rorl $16, %eax
+    rorl $16, %ebx
+    notw %bx
+    rorl $16, %ebx
+    rorl $16, %ecx
+    notw %cx
+    rorl $16, %ecx
+    rorl $16, %edx
+    notw %dx
+    rorl $16, %edx
+    rorl $16, %esi
+    notw %si
+    rorl $16, %esi
+    rorl $16, %edi
+    notw %di
+    rorl $16, %edi
+    rorl $16, %ebp
+    notw %bp
+    rorl $16, %ebp
+    popfw
+    ljmpw *%cs:runner_old_int21
     .previous
 )");
 
@@ -39,10 +72,11 @@ namespace {
 
 unsigned result_ax;
 
+// The hook may be in place (/HOOK): no 32-bit register is kept whole.
 bool dos(unsigned ax, unsigned dx, unsigned cx, unsigned bx)
 {
     bool failed;
-    asm volatile("int $0x21"
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
                  : "+a"(ax), "+d"(dx), "=@ccc"(failed), "+c"(cx), "+b"(bx)
                  :
                  : "esi", "edi", "memory");
@@ -102,6 +136,55 @@ bool exec()
     return !failed;
 }
 
+// The vector the hook chains to, as offset and segment.
+[[gnu::used]] std::uint16_t old_int21[2] asm("runner_old_int21");
+
+void install_hook()
+{
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw $0x3521, %%ax\n\t"
+        "int $0x21\n\t"
+        "movw %%bx, %%cs:runner_old_int21\n\t"
+        "movw %%es, %%cs:runner_old_int21+2\n\t"
+        "popw %%es\n\t"
+        "movw $0x2521, %%ax\n\t"
+        "movw $runner_hook, %%dx\n\t"
+        "int $0x21"
+        :
+        :
+        : "eax", "ebx", "edx", "memory");
+}
+
+void remove_hook()
+{
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%ds\n\t"
+        "ldsw %%cs:runner_old_int21, %%dx\n\t"
+        "movw $0x2521, %%ax\n\t"
+        "int $0x21\n\t"
+        "popw %%ds\n\t"
+        "popl %%ebp"
+        :
+        :
+        : "eax", "ebx", "ecx", "edx", "esi", "edi", "memory");
+}
+
+// Takes all of DOS's free memory but `left` paragraphs; false when DOS has
+// not that much.
+bool leave_memory(unsigned left)
+{
+    // Asking for all of it fails, and tells the largest block in BX.
+    unsigned ax = 0x4800, bx = 0xFFFF;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx)
+                 :
+                 : "ecx", "edx", "esi", "edi", "memory", "cc");
+    const unsigned largest = bx & 0xFFFF;
+    return largest > left && dos(0x4800, 0, 0, largest - left);
+}
+
 // NAME with `extension`, in file_name.
 const char* named(const char* extension)
 {
@@ -144,10 +227,24 @@ extern "C" int runner_main()
         into[used] = '\0';
         return used > 0;
     };
-    if (!word(name) || !word(program)) return 1;
+    bool counted_cr = false, low_memory = false, hook = false;
+    for (;;) {
+        if (!word(name)) return 1;
+        const auto is = [&](const char* option) {
+            std::size_t i = 0;
+            for (; option[i] != '\0'; ++i)
+                if (name[i] != option[i]) return false;
+            return name[i] == '\0';
+        };
+        if (is("/CR")) counted_cr = true;
+        else if (is("/LOW")) low_memory = true;
+        else if (is("/HOOK")) hook = true;
+        else break;
+    }
+    if (!word(program)) return 1;
     std::size_t used = 0;
     for (; at < length && text[at] != '\r'; ++at) tail[1 + used++] = text[at];
-    tail[0] = static_cast<char>(used);
+    tail[0] = static_cast<char>(used + (counted_cr ? 1 : 0));
     tail[1 + used] = '\r';
 
     const unsigned cs = segment();
@@ -155,9 +252,13 @@ extern "C" int runner_main()
                   0x5C, static_cast<std::uint16_t>(cs), 0x6C, static_cast<std::uint16_t>(cs)};
 
     unsigned saved_output = 0, saved_error = 0;
+    // 32 KiB: room for the program's image, not for its 64 KiB segment.
+    if (low_memory && !leave_memory(0x800)) return 1;
     if (!redirect(1, ".OUT", saved_output) || !redirect(2, ".ERR", saved_error)) return 1;
+    if (hook) install_hook();
     const bool started = exec();
     const unsigned exec_error = result_ax;
+    if (hook) remove_hook();
     if (!restore(1, saved_output) || !restore(2, saved_error)) return 1;
 
     unsigned code = exec_error;
