@@ -5,17 +5,20 @@ RUN.COM runs each case with standard output and standard error in files
 and keeps the errorlevel; then both streams (CR LF line ends), the
 errorlevel and every file left are checked here.
 
-Drives: C: the cases and the programs, D: a second mounted folder, E: a
-nearly full floppy image, F: a floppy image with a read-only target (the
-folders DOSBox mounts report no attributes)."""
+Drives: C: the cases and the programs, D: a second mounted folder, E: and
+on: a floppy image a case of its own (the folders DOSBox mounts report no
+attributes, and its free space is made up).  Run as root, DOSBox runs as
+nobody, so that a file without write permission is one for it too."""
 
 import argparse
+import ctypes
 import os
+import pwd
 import shutil
 import subprocess
 import sys
 import unittest
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -60,6 +63,20 @@ class Case:
     after: dict
     drive: str = "C"  # the drive whose folder the case's files are in
     folder: str = ""  # that folder, from the root, when it is not C:\Tnn
+    runner: str = ""  # RUN.COM's options, each with a blank after it
+    dos_version: str = ""  # the DOS version DOSBox reports for the run ("3 20")
+    without_write: tuple = ()  # files in a mounted folder with no write permission
+    image: "Image" = None  # the floppy image that is the case's drive
+
+
+@dataclass
+class Image:
+    """A 360 KB floppy image: the bytes it keeps free (all it has, when
+    None), the mtools attributes its files get before the run
+    ("+h +s"), and those they must have after it ("AHS")."""
+    free: int = None
+    attributes: dict = field(default_factory=dict)
+    attributes_after: dict = field(default_factory=dict)
 
 
 def converted(source, target):
@@ -79,6 +96,21 @@ def wildcards():
 
 
 ONE_FONT = {"FONT.HFN": FONT}
+NOT_ENOUGH_MEMORY = "\nNot enough memory\n"
+OLD_DOS = "\nThis program needs DOS 3.3 or later\n"
+
+
+def dos_temporary_names(count):
+    """The names DOSBox's own temporary files get in a session, in turn:
+    eight letters of its C library's rand(), which nothing else draws on."""
+    libc = ctypes.CDLL(None)
+    libc.srand(1)
+    return ["".join(chr(ord("A") + libc.rand() % 26) for _ in range(8)) for _ in range(count)]
+
+
+# More than the temporary files made in the session before the case that
+# holds them.
+DOS_TEMPORARY_FILES = {name: b"keep me\r\n" for name in dos_temporary_names(32)}
 SAMPLE = (Path(__file__).resolve().parent.parent / "samples" / "unijamo.hfn").read_bytes()
 
 CASES = [
@@ -114,6 +146,27 @@ CASES = [
          after={"SMALL.HFN": FONT[:100]}),
     Case("a plain conversion", " FONT", ONE_FONT, **converted("FONT.hfn", "FONT.fnt"),
          after={**ONE_FONT, "FONT.FNT": FILLED}),
+    Case("files of the names DOS gives temporary files are kept", " FONT",
+         {**ONE_FONT, **DOS_TEMPORARY_FILES}, **converted("FONT.hfn", "FONT.fnt"),
+         after={**ONE_FONT, **DOS_TEMPORARY_FILES, "FONT.FNT": FILLED}),
+    Case("/? gives the usage", " /?", ONE_FONT, **usage(), after=ONE_FONT),
+    Case("/? with blanks gives the usage", "  /? ", ONE_FONT, **usage(), after=ONE_FONT),
+    Case("a command tail whose length counts its CR", " FONT", ONE_FONT,
+         **converted("FONT.hfn", "FONT.fnt"), after={**ONE_FONT, "FONT.FNT": FILLED},
+         runner="/CR "),
+    Case("less than 64 KiB of memory", " FONT", ONE_FONT, out="", err=NOT_ENOUGH_MEMORY,
+         errorlevel=1, after=ONE_FONT, runner="/LOW "),
+    Case("DOS changes every register's upper half", " FONT",
+         {**ONE_FONT, "FONT.FNT": OLD_TARGET}, **converted("FONT.hfn", "FONT.fnt"),
+         after={**ONE_FONT, "FONT.FNT": FILLED}, runner="/HOOK "),
+    Case("DOS 3.2 is refused", " FONT", ONE_FONT, out="", err=OLD_DOS, errorlevel=1,
+         after=ONE_FONT, dos_version="3 20"),
+    Case("DOS 3.3 will do", " FONT", ONE_FONT, **converted("FONT.hfn", "FONT.fnt"),
+         after={**ONE_FONT, "FONT.FNT": FILLED}, dos_version="3 30"),
+    Case("a target without write permission in a mounted folder", " FONT",
+         {**ONE_FONT, "FONT.FNT": OLD_TARGET},
+         **refused("FONT.hfn", "FONT.fnt", expected.fatal("FONT.fnt is read-only")),
+         after={**ONE_FONT, "FONT.FNT": OLD_TARGET}, without_write=("FONT.FNT",)),
     Case("the sample font", " UNIJAMO", {"UNIJAMO.HFN": SAMPLE},
          **converted("UNIJAMO.hfn", "UNIJAMO.fnt"),
          after={"UNIJAMO.HFN": SAMPLE, "UNIJAMO.FNT": expected.filled_font(SAMPLE)}),
@@ -158,20 +211,29 @@ CASES = [
 ]
 
 # On the floppy images, which DOSBox reads and writes itself: each holds
-# only what its case puts there.
-FULL_DISK_CASE = Case(
-    "a full disk", " E:FONT", {**ONE_FONT, "FONT.FNT": OLD_TARGET},
-    **refused("E:FONT.hfn", "E:FONT.fnt", expected.fatal("Can't write E:FONT.fnt")),
-    after={**ONE_FONT, "FONT.FNT": OLD_TARGET}, drive="E")
-READ_ONLY_CASE = Case(
-    "a read-only target", " F:\\FONT", {**ONE_FONT, "FONT.FNT": OLD_TARGET},
-    **refused("F:\\FONT.hfn", "F:\\FONT.fnt", expected.fatal("F:\\FONT.fnt is read-only")),
-    after={**ONE_FONT, "FONT.FNT": OLD_TARGET}, drive="F")
-IMAGE_CASES = [FULL_DISK_CASE, READ_ONLY_CASE]
-
-# Free bytes the full disk keeps: room for a few clusters of the new font,
-# not for all of it.
-FULL_DISK_FREE = 4096
+# only what its case puts there.  The file system must be whole after the
+# run.
+IMAGE_CASES = [
+    # Room for a few clusters of the new font, not for all of it.
+    Case("a nearly full disk", " E:FONT", {**ONE_FONT, "FONT.FNT": OLD_TARGET},
+         **refused("E:FONT.hfn", "E:FONT.fnt", expected.fatal("Can't write E:FONT.fnt")),
+         after={**ONE_FONT, "FONT.FNT": OLD_TARGET}, drive="E", image=Image(free=4096)),
+    Case("a full disk, in place", " F:FONT.FNT", {"FONT.FNT": FONT},
+         **refused("F:FONT.FNT", "F:FONT.fnt", expected.fatal("Can't write F:FONT.fnt")),
+         after={"FONT.FNT": FONT}, drive="F", image=Image(free=0)),
+    Case("a read-only target", " G:\\FONT", {**ONE_FONT, "FONT.FNT": OLD_TARGET},
+         **refused("G:\\FONT.hfn", "G:\\FONT.fnt", expected.fatal("G:\\FONT.fnt is read-only")),
+         after={**ONE_FONT, "FONT.FNT": OLD_TARGET}, drive="G",
+         image=Image(attributes={"FONT.FNT": "+r"}, attributes_after={"FONT.FNT": "AR"})),
+    Case("a hidden system target keeps its attributes", " H:FONT",
+         {**ONE_FONT, "FONT.FNT": OLD_TARGET}, **converted("H:FONT.hfn", "H:FONT.fnt"),
+         after={**ONE_FONT, "FONT.FNT": FILLED}, drive="H",
+         image=Image(attributes={"FONT.FNT": "+h +s"},
+                     attributes_after={"FONT.FNT": "AHS", "FONT.HFN": "A"})),
+    Case("a new target has the archive attribute", " I:FONT", ONE_FONT,
+         **converted("I:FONT.hfn", "I:FONT.fnt"), after={**ONE_FONT, "FONT.FNT": FILLED},
+         drive="I", image=Image(attributes_after={"FONT.FNT": "A"})),
+]
 
 
 def case_name(index):
@@ -193,12 +255,35 @@ def free_bytes(image):
 
 
 def make_image(path, case, work):
-    """A 360 KB floppy image holding the case's files."""
+    """A 360 KB floppy image holding the case's files, with the bytes it
+    keeps free and its files' attributes."""
     mtools("mformat", "-i", path, "-C", "-f", "360", "::")
     for name, data in case.before.items():
         copy = work / "image-file"
         copy.write_bytes(data)
         mtools("mcopy", "-i", path, str(copy), "::" + name)
+    if case.image.free is not None:
+        filler = work / "filler"
+        filler.write_bytes(bytes(free_bytes(path) - case.image.free))
+        mtools("mcopy", "-i", path, str(filler), "::FILLER")
+        case.before = {**case.before, "FILLER": filler.read_bytes()}
+        case.after = {**case.after, "FILLER": filler.read_bytes()}
+    for name, flags in case.image.attributes.items():
+        mtools("mattrib", "-i", path, *flags.split(), "::" + name)
+
+
+def image_attributes(path, name):
+    """A file's attributes on an image as mattrib shows them: "AHS"."""
+    listing = subprocess.run(["mattrib", "-i", path, "::" + name], check=True,
+                             capture_output=True, text=True,
+                             env={**os.environ, "MTOOLS_SKIP_CHECK": "1"}).stdout
+    return "".join(sorted(listing.split("::")[0].replace(" ", "")))
+
+
+def check_file_system(path):
+    """fsck.fat's findings on an image; empty when it is whole."""
+    check = subprocess.run(["fsck.fat", "-n", path], capture_output=True, text=True)
+    return "" if check.returncode == 0 else check.stdout + check.stderr
 
 
 def image_files(path, work):
@@ -253,6 +338,9 @@ class DosSession:
         self.c, self.d = work / "c", work / "d"
         self.results = {}
 
+    def image(self, case):
+        return self.work / f"{case.drive}.IMG"
+
     def case_folder(self, index, case):
         if case.drive == "C":
             return self.c / (case.folder or case_name(index))
@@ -266,38 +354,43 @@ class DosSession:
         shutil.copy(OPTIONS.runner, self.c / "RUN.COM")
 
         lines = [f"mount c {self.c}", f"mount d {self.d}"]
-        for letter, case in zip("EF", IMAGE_CASES):
-            image = self.work / f"{letter}.IMG"
-            make_image(image, case, self.work)
-            if case is FULL_DISK_CASE:
-                filler = self.work / "filler"
-                filler.write_bytes(bytes(free_bytes(image) - FULL_DISK_FREE))
-                mtools("mcopy", "-i", image, str(filler), "::FILLER")
-                case.before = {**case.before, "FILLER": filler.read_bytes()}
-                case.after = {**case.after, "FILLER": filler.read_bytes()}
-            else:
-                mtools("mattrib", "-i", image, "+r", "::FONT.FNT")
-            lines.append(f"imgmount {letter.lower()} {image} -t floppy")
+        for case in IMAGE_CASES:
+            make_image(self.image(case), case, self.work)
+            lines.append(f"imgmount {case.drive.lower()} {self.image(case)} -t floppy")
         lines.append("c:")
         for index, case in enumerate(CASES + IMAGE_CASES):
             folder = self.case_folder(index, case)
             if folder is not None:
                 folder.mkdir(parents=True, exist_ok=True)
                 put_files(folder, case.before)
+                for name in case.without_write:
+                    folder.joinpath(*host_name(name).split("\\")).chmod(0o444)
             # Each runs in a folder of its own, C:\\Tnn, which its files are
             # in unless it names another.
             (self.c / case_name(index)).mkdir(exist_ok=True)
             lines.append(f"cd \\{case_name(index)}")
-            lines.append(f"C:\\RUN.COM C:\\OUT\\{case_name(index)} C:\\JAMOPAD.COM{case.arguments}")
+            if case.dos_version:
+                lines.append(f"ver set {case.dos_version}")
+            lines.append(f"C:\\RUN.COM {case.runner}C:\\OUT\\{case_name(index)} "
+                         f"C:\\JAMOPAD.COM{case.arguments}")
+            if case.dos_version:
+                lines.append("ver set 5 0")
         lines.append("exit")
 
         config = self.work / "dosbox.conf"
         config.write_bytes((DOSBOX_CONFIG + "\n".join(lines) + "\n").encode("latin-1"))
         environment = {**os.environ, "HOME": str(self.work), "SDL_VIDEODRIVER": "dummy",
                        "SDL_AUDIODRIVER": "dummy"}
+        user = {}
+        if os.geteuid() == 0:
+            # Root may write any file, whatever its permissions.
+            nobody = pwd.getpwnam("nobody")
+            for path in [self.work, *self.work.rglob("*")]:
+                os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            user = dict(user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
         log = subprocess.run([OPTIONS.dosbox, "-conf", str(config), "-exit"], env=environment,
                              stdin=subprocess.DEVNULL, capture_output=True,
-                             timeout=DOSBOX_TIMEOUT)
+                             timeout=DOSBOX_TIMEOUT, **user)
         self.log = log.stdout.decode(errors="replace") + log.stderr.decode(errors="replace")
 
         for index, case in enumerate(CASES + IMAGE_CASES):
@@ -309,8 +402,10 @@ class DosSession:
             if folder is not None:
                 result["files"] = folder_files(folder)
             else:
-                image = self.work / f"{case.drive}.IMG"
-                result["files"] = image_files(image, self.work)
+                result["files"] = image_files(self.image(case), self.work)
+                result["attributes"] = {name: image_attributes(self.image(case), name)
+                                        for name in case.image.attributes_after}
+                result["file system"] = check_file_system(self.image(case))
             self.results[case.title] = result
 
 
@@ -368,6 +463,9 @@ class DosTest(unittest.TestCase):
         self.assertEqual(sorted(result["files"]), sorted(case.after))
         for name, data in case.after.items():
             self.assertEqual(result["files"][name], data, name)
+        if case.image is not None:
+            self.assertEqual(result["attributes"], case.image.attributes_after)
+            self.assertEqual(result["file system"], "")
 
 
 class DosProgramSize(unittest.TestCase):
