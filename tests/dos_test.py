@@ -7,13 +7,13 @@ errorlevel and every file left are checked here.
 
 Drives: C: the cases and the programs, D: a second mounted folder, E: and
 on: a floppy image a case of its own (the folders DOSBox mounts report no
-attributes, and its free space is made up).  Run as root, DOSBox runs as
-nobody, so that a file without write permission is one for it too."""
+attributes, and its free space is made up).  Run as root, DOSBox runs
+without root's right to write any file, so that a file without write
+permission is one for it too."""
 
 import argparse
 import ctypes
 import os
-import pwd
 import shutil
 import subprocess
 import sys
@@ -381,16 +381,14 @@ class DosSession:
         config.write_bytes((DOSBOX_CONFIG + "\n".join(lines) + "\n").encode("latin-1"))
         environment = {**os.environ, "HOME": str(self.work), "SDL_VIDEODRIVER": "dummy",
                        "SDL_AUDIODRIVER": "dummy"}
-        user = {}
+        command = [OPTIONS.dosbox, "-conf", str(config), "-exit"]
         if os.geteuid() == 0:
-            # Root may write any file, whatever its permissions.
-            nobody = pwd.getpwnam("nobody")
-            for path in [self.work, *self.work.rglob("*")]:
-                os.chown(path, nobody.pw_uid, nobody.pw_gid)
-            user = dict(user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
-        log = subprocess.run([OPTIONS.dosbox, "-conf", str(config), "-exit"], env=environment,
-                             stdin=subprocess.DEVNULL, capture_output=True,
-                             timeout=DOSBOX_TIMEOUT, **user)
+            # Root may write any file, whatever its permissions, unless it
+            # lacks the capability to.
+            command = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--",
+                       *command]
+        log = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=DOSBOX_TIMEOUT)
         self.log = log.stdout.decode(errors="replace") + log.stderr.decode(errors="replace")
 
         for index, case in enumerate(CASES + IMAGE_CASES):
