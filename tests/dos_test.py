@@ -108,6 +108,24 @@ def dos_temporary_names(count):
     return ["".join(chr(ord("A") + libc.rand() % 26) for _ in range(8)) for _ in range(count)]
 
 
+def own_temporary_names(count):
+    """The names the program tries for its temporary file, in turn, on
+    3 January 2027 at 12:34:56.78 (RUN.COM's /CLOCK): six hexadecimal
+    digits of xorshift from the date and the time as DOS gives them."""
+    state = ((2027 << 16 | 0x0103) * 0x9E3779B1) & 0xFFFFFFFF
+    state ^= 0x0C22 << 16 | 0x384E | 1
+    names = []
+    for _ in range(count):
+        state ^= (state << 13) & 0xFFFFFFFF
+        state ^= state >> 17
+        state ^= (state << 5) & 0xFFFFFFFF
+        names.append("JP" + "".join("0123456789ABCDEF"[state >> (4 * i) & 0xF]
+                                    for i in range(6)) + ".TMP")
+    return names
+
+
+TAKEN_OWN_NAMES = {name: b"keep me\r\n" for name in own_temporary_names(2)}
+
 # More than the temporary files made in the session before the case that
 # holds them.
 DOS_TEMPORARY_FILES = {name: b"keep me\r\n" for name in dos_temporary_names(32)}
@@ -149,6 +167,9 @@ CASES = [
     Case("files of the names DOS gives temporary files are kept", " FONT",
          {**ONE_FONT, **DOS_TEMPORARY_FILES}, **converted("FONT.hfn", "FONT.fnt"),
          after={**ONE_FONT, **DOS_TEMPORARY_FILES, "FONT.FNT": FILLED}),
+    Case("a temporary file's name that is taken is passed over", " FONT",
+         {**ONE_FONT, **TAKEN_OWN_NAMES}, **converted("FONT.hfn", "FONT.fnt"),
+         after={**ONE_FONT, **TAKEN_OWN_NAMES, "FONT.FNT": FILLED}, runner="/CLOCK "),
     Case("/? gives the usage", " /?", ONE_FONT, **usage(), after=ONE_FONT),
     Case("/? with blanks gives the usage", "  /? ", ONE_FONT, **usage(), after=ONE_FONT),
     Case("a command tail whose length counts its CR", " FONT", ONE_FONT,

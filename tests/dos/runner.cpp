@@ -2,7 +2,7 @@
 // error in files, which DOSBox's shell cannot do for standard error, and
 // keeps its errorlevel in a third file:
 //
-//     RUN [/CR] [/LOW] [/HOOK] NAME PROGRAM [ARGUMENTS]
+//     RUN [/CR] [/LOW] [/HOOK | /CLOCK] NAME PROGRAM [ARGUMENTS]
 //
 // writes NAME.OUT, NAME.ERR and NAME.RC (the errorlevel in decimal, or
 // "EXEC n" when DOS could not start PROGRAM, n its error code).  PROGRAM
@@ -13,7 +13,10 @@
 //   /CR    the command tail's length counts its CR, as some shells pass it;
 //   /LOW   less than 64 KiB of memory is left for PROGRAM;
 //   /HOOK  an INT 21h hook changes the upper halves of EAX to EDI and EBP
-//          on every call, as a DOS or a resident program may.
+//          on every call, as a DOS or a resident program may;
+//   /CLOCK an INT 21h hook answers the date and the time (AH=2Ah, AH=2Ch)
+//          with 3 January 2027, 12:34:56.78, so that what PROGRAM makes
+//          of them is known.
 #include <cstddef>
 #include <cstdint>
 
@@ -63,10 +66,28 @@ runner_hook:
     rorl $16, %ebp
     popfw
     ljmpw *%cs:runner_old_int21
+
+    .globl runner_clock
+runner_clock:
+    cmpb $0x2A, %ah
+    je 1f
+    cmpb $0x2C, %ah
+    je 2f
+    ljmpw *%cs:runner_old_int21
+1:  movw $2027, %cx
+    movw $0x0103, %dx
+    movb $0, %al
+    iretw
+2:  movw $0x0C22, %cx
+    movw $0x384E, %dx
+    iretw
     .previous
 )");
 
 static_assert(sizeof(void*) == 4);
+
+extern "C" void runner_hook();
+extern "C" void runner_clock();
 
 namespace {
 
@@ -139,7 +160,8 @@ bool exec()
 // The vector the hook chains to, as offset and segment.
 [[gnu::used]] std::uint16_t old_int21[2] asm("runner_old_int21");
 
-void install_hook()
+// Puts `hook` (runner_hook or runner_clock) in front of INT 21h.
+void install_hook(void (*hook)())
 {
     asm volatile(
         "pushw %%es\n\t"
@@ -149,10 +171,10 @@ void install_hook()
         "movw %%es, %%cs:runner_old_int21+2\n\t"
         "popw %%es\n\t"
         "movw $0x2521, %%ax\n\t"
-        "movw $runner_hook, %%dx\n\t"
+        "movw %w0, %%dx\n\t"
         "int $0x21"
         :
-        :
+        : "r"(offset_of(reinterpret_cast<const void*>(hook)))
         : "eax", "ebx", "edx", "memory");
 }
 
@@ -227,7 +249,8 @@ extern "C" int runner_main()
         into[used] = '\0';
         return used > 0;
     };
-    bool counted_cr = false, low_memory = false, hook = false;
+    bool counted_cr = false, low_memory = false;
+    void (*hook)() = nullptr;
     for (;;) {
         if (!word(name)) return 1;
         const auto is = [&](const char* option) {
@@ -238,7 +261,8 @@ extern "C" int runner_main()
         };
         if (is("/CR")) counted_cr = true;
         else if (is("/LOW")) low_memory = true;
-        else if (is("/HOOK")) hook = true;
+        else if (is("/HOOK")) hook = runner_hook;
+        else if (is("/CLOCK")) hook = runner_clock;
         else break;
     }
     if (!word(program)) return 1;
@@ -255,10 +279,10 @@ extern "C" int runner_main()
     // 32 KiB: room for the program's image, not for its 64 KiB segment.
     if (low_memory && !leave_memory(0x800)) return 1;
     if (!redirect(1, ".OUT", saved_output) || !redirect(2, ".ERR", saved_error)) return 1;
-    if (hook) install_hook();
+    if (hook != nullptr) install_hook(hook);
     const bool started = exec();
     const unsigned exec_error = result_ax;
-    if (hook) remove_hook();
+    if (hook != nullptr) remove_hook();
     if (!restore(1, saved_output) || !restore(2, saved_error)) return 1;
 
     unsigned code = exec_error;
