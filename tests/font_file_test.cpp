@@ -160,7 +160,7 @@ TEST_F(LoadFont, RefusesWithOneLineNamingTheFile)
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(font_file::load_font(c.path, error));
-        EXPECT_EQ(error, "jamofont: " + c.path + ": " + c.error);
+        EXPECT_EQ(error, c.path + ": " + c.error);
     }
 }
 

@@ -45,6 +45,17 @@ SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--read-with TEXT] "
             "[--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
+
+
+def usage_of(args):
+    """The usage a usage error ends with: its command's line, else every command's."""
+    for word in args:
+        if word == "--":
+            break
+        for synopsis in SYNOPSES:
+            if synopsis.split()[1] == word:
+                return f"Usage: {synopsis}\n"
+    return USAGE
 DEFAULT_SCALE = 4
 
 
@@ -163,6 +174,11 @@ class CommandLine(ProgramTest):
         cases = [
             ([], "a command is needed: sheet, text, export or import"),
             (["draw", "F.hfn"], "unknown command draw (sheet, text, export or import)"),
+            # A slip of the command's name, or the command after its font.
+            (["shet", "F.hfn"], "unknown command shet; did you mean sheet?"),
+            (["exprot", "F.hfn", "-o", "F.bdf"], "unknown command exprot; did you mean export?"),
+            (["F.hfn", "sheet"], "the command goes first: jamofont sheet F.hfn"),
+            (["F.hfn", "export", "-o", "F.bdf"], "the command goes first: jamofont export F.hfn"),
             (["--bogus"], "unknown option --bogus"),
             (["sheet"], "FONT is required"),
             (["text", "F.hfn"], "TEXT is required"),
@@ -172,6 +188,15 @@ class CommandLine(ProgramTest):
             (["sheet", "F.hfn", "G.hfn", "H.hfn"],
              "the following arguments were not expected: G.hfn H.hfn"),
             (["text", "F.hfn", "가", "나"], "the following argument was not expected: 나"),
+            # The file to write, without its -o.
+            (["export", "F.hfn", "F.bdf"],
+             "the following argument was not expected: F.bdf; did you mean -o F.bdf?"),
+            (["import", "F.bdf", "G.hfn"],
+             "the following argument was not expected: G.hfn; did you mean -o G.hfn?"),
+            (["sheet", "F.hfn", "s.png"],
+             "the following argument was not expected: s.png; did you mean -o s.png?"),
+            (["text", "F.hfn", "가", "t.png"],
+             "the following argument was not expected: t.png; did you mean -o t.png?"),
             (["sheet", "F.hfn", "--bogus"], "unknown option --bogus"),
             (["sheet", "F.hfn", "--bogus=1"], "unknown option --bogus"),
             # Misspelt, or of another command: the option meant, in the order given.
@@ -248,7 +273,8 @@ class CommandLine(ProgramTest):
         ]
         for args, message in few(cases, 3):
             with self.subTest(args=args):
-                self.assertRun(self.run_program(*args), 2, err=f"jamofont: {message}\n{USAGE}")
+                self.assertRun(self.run_program(*args), 2,
+                               err=f"jamofont: {message}\n{usage_of(args)}")
                 self.assertEqual(self.listing(), {"F.hfn"})
 
 
@@ -332,9 +358,9 @@ class Names(ProgramTest):
              warning("F\\x0D.fnt: the set-leading cell of set 3 is not empty; it is never drawn")),
             (["export", "F.hfn", "-o", "x\u202e.png"], {}, 2,
              "jamofont: can't tell the format of x\\u202E.png by its extension; name it with "
-             "--format (bdf, hex, hfn, fnt, txt or h)\n" + USAGE),
+             "--format (bdf, hex, hfn, fnt, txt or h)\n" + usage_of(["export"])),
             (["sheet", "F.hfn", "--bogus\x1b"], {}, 2,
-             "jamofont: unknown option --bogus\\x1B\n" + USAGE),
+             "jamofont: unknown option --bogus\\x1B\n" + usage_of(["sheet"])),
         ]
         compact = ref.distinct_font(17)
         marked = ref.with_leading_cells(compact, {3: b"\xff" * 32})
@@ -712,7 +738,7 @@ class CHeaders(ProgramTest):
                  "--arrangement: unknown arrangement round (compact or filled)")]:
             with self.subTest(args=args):
                 self.assertRun(self.run_program("export", "F.hfn", *args), 2,
-                               err=f"jamofont: {message}\n{USAGE}")
+                               err=f"jamofont: {message}\n{usage_of(['export'])}")
         self.assertEqual(self.listing(), {"F.hfn"})
 
     def test_the_header_compiles_clean_as_c99_and_cxx11(self):
@@ -1001,7 +1027,8 @@ class Win32Names(ProgramTest):
                      ["sheet", "F.hfn", "-o", "\\udc00.png"]]:
             with self.subTest(args=args):
                 self.assertRun(self.run_program(*args, wide=True), 2, err=(
-                    "jamofont: an argument is not valid Unicode (an unpaired surrogate)\n" + USAGE))
+                    "jamofont: an argument is not valid Unicode (an unpaired surrogate)\n" +
+                    usage_of(args)))
                 self.assertEqual(self.listing(), {"F.hfn"})
 
     def test_the_program_needs_no_dll_beyond_the_systems(self):

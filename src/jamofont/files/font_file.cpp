@@ -75,7 +75,7 @@ std::optional<Font> parse_font(std::span<const std::byte> bytes)
 std::optional<OpenFile> open_file(const std::string& path, const SizeCheck& refuse_size,
                                   std::string& error, host::FileIdentity* identity)
 {
-    const std::string named = "jamofont: " + path + ": ";
+    const std::string named = path + ": ";
     host::FileHandle file;
     if (!host::open_for_reading(path.c_str(), file)) {
         error = named + opening_failure(host::last_reason());
@@ -113,7 +113,7 @@ std::optional<std::vector<std::byte>> read_file(const std::string& path,
     const bool was_read = host::read_exactly(file->handle, std::span(&contents, 1));
     const bool closed = host::close_file(file->handle);
     if (!was_read || !closed) {
-        error = "jamofont: " + path + ": can't read it";
+        error = path + ": can't read it";
         return std::nullopt;
     }
     return bytes;

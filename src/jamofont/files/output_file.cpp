@@ -12,7 +12,7 @@ std::vector<std::pair<host::FileIdentity, std::string>> inputs;
 
 bool fail(std::string& error, const std::string& message)
 {
-    error = "jamofont: " + message;
+    error = message;
     return false;
 }
 
@@ -167,7 +167,7 @@ bool replace_file(const std::string& path, const Producer& produce, const Before
     if (!host::replace_target())
         return temporary.fail(error, with_reason("can't replace " + path));
     if (!host::sync_target_directory()) {
-        error = "jamofont: the new file " + path + " is in place but may not be on disk yet";
+        error = "the new file " + path + " is in place but may not be on disk yet";
         return false;
     }
     return true;

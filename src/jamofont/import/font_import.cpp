@@ -97,7 +97,7 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
     }
     const bool closed = host::close_file(file->handle);
     if (!was_read || !closed) {
-        error = "jamofont: " + path + ": can't read it";
+        error = path + ": can't read it";
         return std::nullopt;
     }
     const std::string_view text = as_text(bytes);
@@ -110,11 +110,11 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
         imported.kind = SourceKind::sheet;
         if (sheet) imported.font = *sheet;
     } else if (text.starts_with(utf16_marks[0]) || text.starts_with(utf16_marks[1])) {
-        error = "jamofont: " + path + ": it is UTF-16 text (it begins with a byte-order mark); "
+        error = path + ": it is UTF-16 text (it begins with a byte-order mark); "
                 "a BDF or .hex font, or the text form, is ASCII or UTF-8";
         return std::nullopt;
     } else if (text.starts_with(utf8_mark) && !text_form::looks_like_text_form(text)) {
-        error = "jamofont: " + path + ": it begins with a byte-order mark (EF BB BF), which " +
+        error = path + ": it begins with a byte-order mark (EF BB BF), which " +
                 (bdf_source::looks_like_bdf(text.substr(utf8_mark.size()))
                      ? "a BDF font never has"
                      : "a BDF or .hex font never has") +
@@ -137,7 +137,7 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
         }
     }
     if (!reason.empty()) {
-        error = "jamofont: " + reason;
+        error = reason;
         return std::nullopt;
     }
     return imported;
@@ -285,7 +285,7 @@ bool guide_by_reader(Import& imported, std::string_view utf8, const std::string&
     const syllable_font::SyllableFont& source = *imported.syllables;
     const std::vector<reader::Line> lines = reader::lines_of(utf8, source.present);
     if (lines.empty()) {
-        error = "jamofont: " + text_name + ": it holds no Hangul syllable that the source draws";
+        error = text_name + ": it holds no Hangul syllable that the source draws";
         return false;
     }
     reader::Reader reader;

@@ -169,7 +169,7 @@ bool Reader::start(std::string& error)
             return true;
         }
     }
-    error = "jamofont: can't make a folder for the reader's images in the temporary folder" +
+    error = "can't make a folder for the reader's images in the temporary folder" +
             (failure ? ": " + failure.message() : std::string());
     return false;
 }
@@ -195,7 +195,7 @@ std::optional<Pages> Reader::read(const std::vector<Line>& lines, const GlyphOf&
             line_image(lines[k % lines.size()], k % lines.size(), margins[first + k / lines.size()],
                        glyph_of));
         if (!write_bytes(path, {reinterpret_cast<const char*>(png.data()), png.size()})) {
-            error = "jamofont: can't write the reader's images in " + utf8_of(folder_);
+            error = "can't write the reader's images in " + utf8_of(folder_);
             return std::nullopt;
         }
         listings[k % jobs] += utf8_of(path) + "\n";
@@ -206,7 +206,7 @@ std::optional<Pages> Reader::read(const std::vector<Line>& lines, const GlyphOf&
     for (std::size_t j = 0; j < jobs; ++j) {
         const std::string name = batch + "-list-" + std::to_string(j);
         if (!write_bytes(folder_ / name, listings[j])) {
-            error = "jamofont: can't write the reader's images in " + utf8_of(folder_);
+            error = "can't write the reader's images in " + utf8_of(folder_);
             return std::nullopt;
         }
         commands.push_back({"tesseract", utf8_of(folder_ / name), utf8_of(folder_ / name), "-l",
@@ -217,7 +217,7 @@ std::optional<Pages> Reader::read(const std::vector<Line>& lines, const GlyphOf&
     Pages pages(images);
     for (std::size_t j = 0; j < jobs; ++j) {
         if (status[j] == programs::not_started) {
-            error = "jamofont: --read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), "
+            error = "--read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), "
                     "and no tesseract can be run";
             return std::nullopt;
         }
@@ -232,7 +232,7 @@ std::optional<Pages> Reader::read(const std::vector<Line>& lines, const GlyphOf&
                  : std::vector<std::u32string>{};
         const std::size_t wanted = (images - j + jobs - 1) / jobs;
         if (read.size() != wanted) {
-            error = "jamofont: tesseract failed (exit status " + std::to_string(status[j]) +
+            error = "tesseract failed (exit status " + std::to_string(status[j]) +
                     "); its Korean model is tesseract-ocr-kor";
             return std::nullopt;
         }

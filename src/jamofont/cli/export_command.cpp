@@ -1,0 +1,121 @@
+// export: a font written as BDF, .hex, the text form, either arrangement,
+// or a C header.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jamofont/cli/command.hpp"
+#include "jamofont/cli/messages.hpp"
+#include "jamofont/cli/steps.hpp"
+#include "jamofont/files/output_file.hpp"
+#include "jamofont/files/shell_word.hpp"
+
+namespace cli {
+namespace {
+
+font_export::Format export_format(const Options& options)
+{
+    if (options.format) return *options.format;
+    if (const std::optional<font_export::Format> format =
+            font_export::format_named(extension_of(options.output)))
+        return *format;
+    throw UsageError{"can't tell the format of " + options.output +
+                     " by its extension; name it with --format (bdf, hex, hfn, fnt, txt or h)"};
+}
+
+// What a C header tells of itself.  Written to standard output, its array
+// is named after the font.
+font_export::CHeader c_header_of(const Options& options, font_file::Arrangement arrangement)
+{
+    const bool to_output = options.output == output_file::standard_output_name;
+    const std::string_view stem = stem_of(to_output ? options.font : options.output);
+    std::string command = "jamofont export " + shell_word::quoted(options.font) + " -o " +
+                          shell_word::quoted(options.output);
+    if (options.format) command += " --format h";
+    if (options.arrangement)
+        command += arrangement == font_file::Arrangement::compact ? " --arrangement compact"
+                                                                  : " --arrangement filled";
+    if (options.force) command += " --force";
+    const std::string array_name = font_export::c_name(stem);
+    return {to_output ? array_name + ".h" : std::string(file_name_of(options.output)), array_name,
+            std::string(file_name_of(options.font)), command, arrangement};
+}
+
+void declare_export(CLI::App& command, Options& options)
+{
+    command.add_option("FONT", options.font, std::string(font_help))->required();
+    command.add_option("-o,--output", options.output, "The file to write")
+        ->type_name("FILE")
+        ->required();
+    add_format_option(command, options,
+                      "bdf, hex, hfn (compact), fnt (filled), txt (text) or h (C header); "
+                      "default: FILE's extension",
+                      "format", "bdf, hex, hfn, fnt, txt or h",
+                      [](font_export::Format) { return true; });
+    command
+        .add_option_function<std::string>(
+            "--arrangement",
+            [&options](const std::string& name) {
+                options.arrangement = name == "compact" ? font_file::Arrangement::compact
+                                                        : font_file::Arrangement::filled;
+            },
+            "The arrangement of a C header's font: filled (the default) or compact")
+        ->type_name("A")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return name == "compact" || name == "filled"
+                           ? std::string()
+                           : "unknown arrangement " + name + " (compact or filled)";
+            },
+            "", "arrangement"));
+    command.add_flag("--force", options.force,
+                     "Export a filled font to compact (or a compact C header) even "
+                     "though set-leading cells that are not empty are lost");
+}
+
+void run_export(const Options& options)
+{
+    // Asked before the font is read, since it is a usage error.
+    const font_export::Format format = export_format(options);
+    const bool c_header = format == font_export::Format::c_header;
+    if (options.arrangement && !c_header)
+        throw UsageError{"--arrangement is for a C header (.h); " + options.output +
+                         " is a ." + std::string(font_export::name_of(format)) + " file"};
+    // A C header is filled unless told: the drivers read that arrangement.
+    const font_file::Arrangement header_arrangement =
+        options.arrangement.value_or(font_file::Arrangement::filled);
+    const bool arrangement =
+        format == font_export::Format::compact || format == font_export::Format::filled;
+    const bool to_compact = format == font_export::Format::compact ||
+                            (c_header && header_arrangement == font_file::Arrangement::compact);
+    const font_file::Font font =
+        load(options.font, arrangement ? InPlace::allowed : InPlace::refused);
+    const std::vector<std::size_t> sets = font_file::nonempty_leading_cells(font);
+
+    if (!sets.empty()) {
+        if (to_compact)
+            drop_leading_cells(options, sets);
+        else
+            warn_of_leading_cells(options, font);
+    }
+    // In pieces, as they are made: a whole BDF would be 1.9 MB of fresh memory.
+    std::string error;
+    if (!output_file::write_result(
+            options.output, arrangement ? output_file::Content::binary : output_file::Content::text,
+            [&](const output_file::PieceSink& write) {
+                return c_header ? font_export::write_c_header(
+                                      font, c_header_of(options, header_arrangement), write)
+                                : font_export::write_font(font, format, write);
+            },
+            error))
+        throw Failure{error};
+}
+
+}  // namespace
+
+const Command export_command{
+    "export", "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]",
+    "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, or a C header",
+    declare_export, run_export};
+
+}  // namespace cli
