@@ -73,6 +73,7 @@ enum class Reason {
     name_too_long,    // for the file system, or for the host's paths
     in_use,           // another program holds the file open (Windows)
     descriptor_link,  // an open descriptor, not a file (/dev/stdout, /proc/PID/fd/N)
+    permission_denied,  // the source may not be read (told only by open_for_reading)
 };
 Reason last_reason();
 
@@ -92,6 +93,7 @@ struct FileIdentity {
     std::uint64_t file_high = 0;
     std::uint64_t file_low = 0;
     bool is_directory = false;
+    bool is_regular = true;  // a file of bytes, not a FIFO, socket or device
 };
 inline bool same_file_on_a_volume(const FileIdentity& a, const FileIdentity& b)
 {

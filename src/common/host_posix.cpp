@@ -359,7 +359,10 @@ bool open_for_reading(const char* path, FileHandle& file)
     // a regular file reads the same either way.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     file = fd;
-    return fd >= 0 || failed();
+    if (fd >= 0) return true;
+    failed();
+    if (errno == EACCES || errno == EPERM) reason = Reason::permission_denied;
+    return false;
 }
 
 bool file_length(FileHandle file, std::uint64_t& length)
@@ -394,7 +397,8 @@ bool identify_file(FileHandle file, FileIdentity& identity)
     struct stat status;
     if (fstat(static_cast<int>(file), &status) != 0) return failed();
     identity = {static_cast<std::uint64_t>(status.st_dev), 0,
-                static_cast<std::uint64_t>(status.st_ino), S_ISDIR(status.st_mode)};
+                static_cast<std::uint64_t>(status.st_ino), S_ISDIR(status.st_mode),
+                S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)};
     return true;
 }
 

@@ -615,6 +615,7 @@ bool open_for_reading(const char* path, FileHandle& file)
     else {
         SetLastError(error);
         failed_on(name);
+        if (error == ERROR_ACCESS_DENIED) reason = Reason::permission_denied;
     }
     return false;
 }
