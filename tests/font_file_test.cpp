@@ -155,7 +155,7 @@ TEST_F(LoadFont, RefusesWithOneLineNamingTheFile)
         {file("empty", {}), "not a font of either arrangement: 0 bytes (a font has 11008 or 11520)"},
         {file("long", std::vector<std::byte>(11521)),
          "not a font of either arrangement: 11521 bytes (a font has 11008 or 11520)"},
-        {missing, "can't open it"},
+        {missing, "can't open it: no such file"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -127,7 +127,7 @@ class Import(suite.ProgramTest):
             "empty": b"",
         }
         self.assertRun(self.run_program("export", "OLD.hfn", "-o", "f.txt"), 1,
-                       err="jamofont: OLD.hfn: can't open it\n")
+                       err="jamofont: OLD.hfn: can't open it: no such file\n")
         self.put("OLD.hfn", old)
         self.assertRun(self.run_program("export", "OLD.hfn", "-o", "f.txt"), 0)
         lines = self.get("f.txt").decode("utf-8").split("\n")
@@ -654,7 +654,7 @@ class ReadWith(suite.ProgramTest):
              "sheet or the text form"),
             (["f.hex", "--read-with", "latin.txt"], {}, 1,
              "latin.txt: it holds no Hangul syllable that the source draws"),
-            (["f.hex", "--read-with", "none.txt"], {}, 1, "none.txt: can't open it"),
+            (["f.hex", "--read-with", "none.txt"], {}, 1, "none.txt: can't open it: no such file"),
             (["f.hex", "--read-with", "OLD.hfn"], {}, 1, None),
             (["f.hex", "--read-with", "words.txt"], no_tesseract, 1,
              "--read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), and no "

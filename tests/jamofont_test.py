@@ -337,13 +337,15 @@ class Names(ProgramTest):
         title = "no\x1b]0;TITLE\x07such\nfile"
         cases = [  # arguments, files made first, status, message
             (["sheet", title], {}, 1, "jamofont: no\\x1B]0;TITLE\\x07such\\x0Afile: "
-             "can't open it\n"),
-            (["text", "F\u202e.hfn", "가"], {}, 1, "jamofont: F\\u202E.hfn: can't open it\n"),
+             "can't open it: no such file\n"),
+            (["text", "F\u202e.hfn", "가"], {}, 1,
+             "jamofont: F\\u202E.hfn: can't open it: no such file\n"),
             (["sheet", "\udcff\udcfe.hfn"], {}, 1,  # bytes that are not UTF-8
-             "jamofont: \\xFF\\xFE.hfn: can't open it\n"),
+             "jamofont: \\xFF\\xFE.hfn: can't open it: no such file\n"),
             (["sheet", "\u3164\u200b.hfn"], {}, 1,
-             "jamofont: \\u3164\\u200B.hfn: can't open it\n"),
-            (["sheet", "글꼴 \\ \u00e9.hfn"], {}, 1, "jamofont: 글꼴 \\ \u00e9.hfn: can't open it\n"),
+             "jamofont: \\u3164\\u200B.hfn: can't open it: no such file\n"),
+            (["sheet", "글꼴 \\ \u00e9.hfn"], {}, 1,
+             "jamofont: 글꼴 \\ \u00e9.hfn: can't open it: no such file\n"),
             (["export", "F.hfn", "-o", "out\x1b[2J.bdf"], {"out\x1b[2J.bdf/inside": b""}, 1,
              "jamofont: out\\x1B[2J.bdf is not a regular file\n"),
             # A C1 control, told from the lone byte of the same value.
@@ -795,7 +797,7 @@ class Refusals(ProgramTest):
                 out = output_name(writer)
                 self.put(out, b"old output")
                 self.assertRefused(writer + ["-o", out],
-                                   "jamofont: F.hfn: can't open it\n", {out})
+                                   "jamofont: F.hfn: can't open it: no such file\n", {out})
 
     def test_a_font_of_any_other_size_is_refused_with_its_size(self):
         for size in few([COMPACT_SIZE + 1, 0, 1, COMPACT_SIZE - 1, FILLED_SIZE - 1,
@@ -1015,9 +1017,9 @@ class Win32Names(ProgramTest):
         self.assertImage("그림.png", text_picture(ref.Font(compact), ["한글"]), 1)
         self.assertRun(self.run_program("export", "글꼴.hfn", "-o", "글꼴.fnt"), 0)
         self.assertEqual(self.get("글꼴.fnt"), filled_font(compact))
-        self.assertRun(self.run_program("sheet", "없는.hfn"), 1, err="jamofont: 없는.hfn: can't open it\n")
+        self.assertRun(self.run_program("sheet", "없는.hfn"), 1, err="jamofont: 없는.hfn: can't open it: no such file\n")
         self.assertRun(self.run_program("sheet", "없는\u202e.hfn"), 1,
-                       err="jamofont: 없는\\u202E.hfn: can't open it\n")
+                       err="jamofont: 없는\\u202E.hfn: can't open it: no such file\n")
 
     def test_an_argument_that_is_not_unicode_is_a_usage_error(self):
         if not OPTIONS.launcher:
@@ -1437,10 +1439,16 @@ class Reasons(ProgramTest):
         os.symlink("loop.hfn", self.path("loop.hfn"))
         os.symlink("loop.png", self.path("loop.png"))
         long_name = "n" * 300
-        kept = {"F.hfn", "file", "folder.hfn", "loop.hfn", "loop.png"}
+        os.mkfifo(self.path("fifo.hfn"))
+        kept = {"F.hfn", "file", "folder.hfn", "loop.hfn", "loop.png", "fifo.hfn"}
         cases = [
             (["sheet", "folder.hfn"], "folder.hfn: is a directory, not a font"),
             (["export", "folder.hfn", "-o", "x.bdf"], "folder.hfn: is a directory, not a font"),
+            (["sheet", "nofont.hfn"], "nofont.hfn: can't open it: no such file"),
+            (["import", "nodir/a.bdf", "-o", "x.hfn"], "nodir/a.bdf: can't open it: no such file"),
+            (["sheet", "fifo.hfn"], "fifo.hfn: is not a regular file"),
+            (["import", "fifo.hfn", "-o", "x.hfn"], "fifo.hfn: is not a regular file"),
+            (["sheet", "/dev/null"], "/dev/null: is not a regular file"),
             (["text", "loop.hfn", "가"],
              "loop.hfn: can't open it: too many levels of symbolic links"),
             (["sheet", long_name + ".hfn"],
@@ -1460,6 +1468,17 @@ class Reasons(ProgramTest):
             with self.subTest(args=[a[:20] for a in args]):
                 self.assertRun(self.run_program(*args), 1, err=f"jamofont: {message}\n")
                 self.assertEqual(self.listing(), kept)
+
+    def test_a_font_that_may_not_be_read_is_refused_as_such(self):
+        if os.geteuid() != 0:
+            self.skipTest("runs as another user, which needs the superuser")
+        self.put("F.hfn", ref.distinct_font(35))
+        os.chmod(self.path("F.hfn"), 0o200)
+        for args in [["sheet", "F.hfn"], ["import", "F.hfn", "-o", "x.hfn"]]:
+            with self.subTest(args=args):
+                self.assertRun(self.run_program(*args, user="nobody"), 1,
+                               err="jamofont: F.hfn: can't open it: permission denied\n")
+        self.assertEqual(self.listing(), {"F.hfn"})
 
 
 def windows_path(path):
@@ -1509,7 +1528,7 @@ class Win32Host(ProgramTest):
                          text_picture(ref.Font(compact), ["한A"], 80))
         self.assertEqual(self.get("E.err"), self.text(
             warning("no glyph for U+0041 'A'; drawn as an empty cell")))
-        self.assertEqual(self.get("N.err"), self.text("jamofont: 없는.hfn: can't open it\n"))
+        self.assertEqual(self.get("N.err"), self.text("jamofont: 없는.hfn: can't open it: no such file\n"))
 
     def test_the_console_gets_back_the_mode_the_program_found(self):
         self.put("F.hfn", ref.distinct_font(41))

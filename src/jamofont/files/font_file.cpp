@@ -43,6 +43,8 @@ std::string opening_failure(host::Reason reason)
 {
     switch (reason) {
     case host::Reason::is_directory: return "is a directory, not a font";
+    case host::Reason::not_found: return "can't open it: no such file";
+    case host::Reason::permission_denied: return "can't open it: permission denied";
     case host::Reason::link_loop: return "can't open it: too many levels of symbolic links";
     case host::Reason::name_too_long: return "can't open it: the name is too long";
     case host::Reason::not_a_folder: return "can't open it: a part of its path is not a folder";
@@ -82,10 +84,13 @@ std::optional<OpenFile> open_file(const std::string& path, const SizeCheck& refu
         return std::nullopt;
     }
     host::FileIdentity read_identity;
-    if (!host::identify_file(file, read_identity) || read_identity.is_directory) {
-        const bool directory = read_identity.is_directory;
+    if (!host::identify_file(file, read_identity) || read_identity.is_directory ||
+        !read_identity.is_regular) {
+        const bool directory = read_identity.is_directory, regular = read_identity.is_regular;
         host::close_file(file);
-        error = named + (directory ? "is a directory, not a font" : "can't read it");
+        error = named + (directory  ? "is a directory, not a font"
+                         : !regular ? "is not a regular file"
+                                    : "can't read it");
         return std::nullopt;
     }
     if (identity != nullptr) *identity = read_identity;
