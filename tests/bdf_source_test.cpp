@@ -605,7 +605,8 @@ TEST(BdfSource, RefusesBadFontsWithTheLineAtFault)
         {"syllables too big: 20x21 as in a 24-pixel font",
          replaced(base, "ENDFONT\n",
                   big_glyph + replaced(big_glyph, "44033", "44034") + "ENDFONT\n"),
-         "font.bdf: its syllables are 20x21 pixels; an 8x4x4 font's are 16x16"},
+         "font.bdf: its syllables are 20x21 pixels; an 8x4x4 font's are 16x16: pick a 16-pixel "
+         "font, or render an outline font at 16 pixels with otf2bdf -p 16 -r 72"},
         {"ink too far to bring in", replaced(base, "BBX 4 2 1 0", "BBX 4 2 1 100"),
          "font.bdf: no one placement keeps half of its syllables' ink in 16x16 cells"},
     };

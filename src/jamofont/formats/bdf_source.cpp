@@ -459,7 +459,8 @@ private:
                 return std::to_string(values[values.size() / 2]);
             };
             refuse(0, "its syllables are " + median(widths) + "x" + median(heights) +
-                          " pixels; an 8x4x4 font's are 16x16");
+                          " pixels; an 8x4x4 font's are 16x16: pick a 16-pixel font, or "
+                          "render an outline font at 16 pixels with otf2bdf -p 16 -r 72");
         }
 
         // The fewest cut; then the smallest shift, a vertical one before a
