@@ -3,6 +3,7 @@
 through a sheet picture and the text form, the round trip of an export,
 the refusals (each leaving no file and an old font whole), the report, and
 the pipelines from real Debian fonts through pcf2bdf and otf2bdf."""
+import gzip
 import os
 import pty
 import re
@@ -18,6 +19,9 @@ import jamofont_test as suite
 from expected import filled_font
 from jamofont_test import warning
 from program_test import program_arguments, take_program_options
+
+# The first bytes of a PCF font: its signature and a table count.
+PCF = b"\x01fcp" + struct.pack("<I", 8) + bytes(16)
 
 OPTIONS = suite.OPTIONS
 GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
@@ -193,6 +197,32 @@ class Import(suite.ProgramTest):
             ("headless.txt", form,
              "headless.txt:1: not the first line of jamofont's text form: expected 'jamofont "
              "text font, compact' or 'jamofont text font, filled'"),
+            # Fonts of other formats, by their signatures, with what makes a BDF of them.
+            ("gulim16.pcf", PCF, "gulim16.pcf: it is a PCF font; make a BDF of it with pcf2bdf "
+             "gulim16.pcf > gulim16.bdf and import that"),
+            ("gulim16.pcf.gz", gzip.compress(PCF), "gulim16.pcf.gz: it is a PCF font compressed "
+             "with gzip; make a BDF of it with pcf2bdf gulim16.pcf.gz > gulim16.bdf and import "
+             "that"),
+            ("Nanum Gothic.ttf", b"\0\1\0\0" + bytes(12), "Nanum Gothic.ttf: it is a TrueType "
+             "font; make a 16-pixel BDF of it with otf2bdf -p 16 -r 72 -o 'Nanum Gothic.bdf' "
+             "'Nanum Gothic.ttf' and import that"),
+            ("n.otf", b"OTTO" + bytes(12), "n.otf: it is an OpenType font; make a 16-pixel BDF "
+             "of it with otf2bdf -p 16 -r 72 -o n.bdf n.otf and import that"),
+            ("n.woff", b"wOFF" + bytes(12), "n.woff: it is a WOFF font; make a 16-pixel BDF of "
+             "it with otf2bdf -p 16 -r 72 -o n.bdf n.woff and import that"),
+            ("n.woff2", b"wOF2" + bytes(12), "n.woff2: it is a WOFF2 font; make a 16-pixel BDF "
+             "of it with otf2bdf -p 16 -r 72 -o n.bdf n.woff2 and import that"),
+            ("f.bdf.gz", gzip.compress(b"STARTFONT 2.1\n"), "f.bdf.gz: it is compressed with "
+             "gzip; unpack it with gzip -dc f.bdf.gz > f.bdf and import that"),
+            ("f.hex.xz", b"\xfd7zXZ\0" + bytes(8), "f.hex.xz: it is compressed with xz; unpack "
+             "it with xz -dc f.hex.xz > f.hex and import that"),
+            ("fonts.zip", b"PK\3\4" + bytes(8), "fonts.zip: it is a zip archive; take the font "
+             "out of it first (unzip -l fonts.zip lists what it holds)"),
+            ("ko.psf", b"\x72\xb5\x4a\x86" + bytes(8), "ko.psf: it is a Linux console font "
+             "(PSF), which the import does not read (a BDF or .hex font, a sheet or the text "
+             "form)"),
+            ("s.jpg", b"\xff\xd8\xff\xe0" + bytes(8), "s.jpg: it is a JPEG image, which the "
+             "import does not read (a BDF or .hex font, a sheet or the text form)"),
         ]
         for name, data, message in cases:
             with self.subTest(source=name):

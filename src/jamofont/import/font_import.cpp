@@ -10,6 +10,7 @@
 #include "jamofont/formats/bdf_source.hpp"
 #include "jamofont/model/composition.hpp"
 #include "jamofont/formats/hex_source.hpp"
+#include "jamofont/formats/signatures.hpp"
 #include "jamofont/fit/legibility.hpp"
 #include "jamofont/import/reader.hpp"
 #include "jamofont/pictures/sheet_picture.hpp"
@@ -109,6 +110,10 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
     if (is_sheet) {
         imported.kind = SourceKind::sheet;
         if (sheet) imported.font = *sheet;
+    } else if (const std::string foreign = signatures::foreign_format(bytes, path);
+               !foreign.empty()) {
+        error = path + ": " + foreign;
+        return std::nullopt;
     } else if (text.starts_with(utf16_marks[0]) || text.starts_with(utf16_marks[1])) {
         error = path + ": it is UTF-16 text (it begins with a byte-order mark); "
                 "a BDF or .hex font, or the text form, is ASCII or UTF-8";
