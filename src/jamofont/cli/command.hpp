@@ -48,7 +48,7 @@ extern const Command sheet_command, text_command, export_command, import_command
 
 // In the order of the help and of the usage.
 inline constexpr std::array<const Command*, 4> commands = {&sheet_command, &text_command,
-                                                            &export_command, &import_command};
+                                                           &export_command, &import_command};
 
 // "Usage: LINE\n" for one command, or every command's lines.
 std::string usage_of(const Command* command);

@@ -98,7 +98,8 @@ std::vector<std::string> option_names(const CLI::Option& option)
         if (!given.empty() && !command_first) {
             std::string words = given.front()->get_name();
             for (const std::string& word : extras) words += " " + word;
-            throw UsageError{"the command goes first: jamofont " + words, command_of(given.front())};
+            throw UsageError{"the command goes first: jamofont " + words,
+                             command_of(given.front())};
         }
         std::vector<std::string> names;
         for (const Command* each : commands) names.emplace_back(each->name);
@@ -151,8 +152,7 @@ void refuse_extras(const CLI::App& app, const CLI::App& command, bool command_fi
             marked = true;
             continue;
         }
-        if (!marked && !unknown && word.size() > 1 && word[0] == '-' &&
-            !of_a_parsed_command(word))
+        if (!marked && !unknown && word.size() > 1 && word[0] == '-' && !of_a_parsed_command(word))
             unknown = word;
         extras.push_back(word);
     }
@@ -167,8 +167,7 @@ void refuse_extras(const CLI::App& app, const CLI::App& command, bool command_fi
         for (const std::string& each : option_names(*option)) known.push_back(each);
     const std::string closest = nearest(name, known);
     if (!closest.empty())
-        throw UsageError{"unknown option " + std::string(name) + "; did you mean " + closest +
-                         "?"};
+        throw UsageError{"unknown option " + std::string(name) + "; did you mean " + closest + "?"};
     std::vector<std::string> owners;
     for (const CLI::App* other : app.get_subcommands({}))
         for (const CLI::Option* option : other->get_options())
@@ -249,8 +248,8 @@ void refuse_empty_file_names(const std::vector<const CLI::App*>& apps, const Opt
 {
     for (const CLI::App* command : apps)
         for (const CLI::Option* option : command->get_options())
-            for (const auto& [name, value] : {std::pair{"output", &options.output},
-                                              std::pair{"diff", &options.diff}})
+            for (const auto& [name, value] :
+                 {std::pair{"output", &options.output}, std::pair{"diff", &options.diff}})
                 if (std::ranges::count(option->get_lnames(), name) > 0 && option->count() > 0 &&
                     value->empty())
                     throw UsageError{"--" + std::string(name) +
@@ -288,9 +287,10 @@ void print(std::string_view text)
 
 const Command* parse(int argc, char** argv, Options& options)
 {
-    CLI::App app("Show an 8x4x4 Hangul bitmap font, compose Hangul text with it, export it to "
-                 "the formats other programs read, and make one from them.",
-                 "jamofont");
+    CLI::App app(
+        "Show an 8x4x4 Hangul bitmap font, compose Hangul text with it, export it to "
+        "the formats other programs read, and make one from them.",
+        "jamofont");
     const auto formatter = std::make_shared<Formatter>();
     formatter->label("Positionals", "Arguments");
     app.formatter(formatter);
@@ -308,12 +308,13 @@ const Command* parse(int argc, char** argv, Options& options)
     // The commands take their group from here as they are added.
     app.group("Commands");
     for (const Command* command : commands)
-        command->declare(*app.add_subcommand(std::string(command->name),
-                                             std::string(command->description)),
-                         options);
+        command->declare(
+            *app.add_subcommand(std::string(command->name), std::string(command->description)),
+            options);
     // Only the overall help; each command's is its own.
-    app.footer("Without -o, sheet and text draw in the terminal. 'jamofont COMMAND --help' "
-               "tells more of each; the manual is jamofont(1).");
+    app.footer(
+        "Without -o, sheet and text draw in the terminal. 'jamofont COMMAND --help' "
+        "tells more of each; the manual is jamofont(1).");
 
     // Such an argument stands for text that was never typed.
     if (!host::arguments_are_unicode())

@@ -79,8 +79,8 @@ void run_export(const Options& options)
     const font_export::Format format = export_format(options);
     const bool c_header = format == font_export::Format::c_header;
     if (options.arrangement && !c_header)
-        throw UsageError{"--arrangement is for a C header (.h); " + options.output +
-                         " is a ." + std::string(font_export::name_of(format)) + " file"};
+        throw UsageError{"--arrangement is for a C header (.h); " + options.output + " is a ." +
+                         std::string(font_export::name_of(format)) + " file"};
     // A C header is filled unless told: the drivers read that arrangement.
     const font_file::Arrangement header_arrangement =
         options.arrangement.value_or(font_file::Arrangement::filled);

@@ -46,9 +46,8 @@ void run_import(const Options& options)
         // perhaps a font of the user's that it would replace.
         if (const std::optional<font_export::Format> format =
                 font_export::format_named(extension_of(options.diff)))
-            throw UsageError{"--diff draws a PNG image, and " + options.diff +
-                             " is named as a ." + std::string(font_export::name_of(*format)) +
-                             " file"};
+            throw UsageError{"--diff draws a PNG image, and " + options.diff + " is named as a ." +
+                             std::string(font_export::name_of(*format)) + " file"};
     }
 
     std::string error;
@@ -59,8 +58,10 @@ void run_import(const Options& options)
     output_file::protect_input(identity, options.font);
     const bool from_syllables = imported->syllables.has_value();
     if (diff && !from_syllables)
-        throw UsageError{"--diff compares a BDF or .hex font's syllables with the font made "
-                         "from them; " + options.font + " is a sheet or the text form"};
+        throw UsageError{
+            "--diff compares a BDF or .hex font's syllables with the font made "
+            "from them; " +
+            options.font + " is a sheet or the text form"};
     const bool guided = !options.read_with.empty();
     if (guided && !from_syllables)
         throw UsageError{"--read-with chooses among fits of a BDF or .hex font's syllables; " +
@@ -69,8 +70,7 @@ void run_import(const Options& options)
     if (guided) {
         host::FileIdentity text_identity;
         std::optional<std::vector<std::byte>> bytes = font_file::read_file(
-            options.read_with, [](std::uint64_t) { return std::string(); }, error,
-            &text_identity);
+            options.read_with, [](std::uint64_t) { return std::string(); }, error, &text_identity);
         if (!bytes) throw Failure{error};
         output_file::protect_input(text_identity, options.read_with);
         reading_text = std::move(*bytes);
@@ -98,16 +98,15 @@ void run_import(const Options& options)
     // Minutes of reading, once the results are known to be writable.
     if (guided &&
         !font_import::guide_by_reader(
-            *imported,
-            {reinterpret_cast<const char*>(reading_text.data()), reading_text.size()},
+            *imported, {reinterpret_cast<const char*>(reading_text.data()), reading_text.size()},
             visible(options.read_with), error))
         throw Failure{error};
     if (diff) {
         const std::vector<std::byte> picture =
             diff_picture::diff_png(*imported->syllables, imported->font);
         if (picture.empty()) {
-            warn("every syllable of " + options.font +
-                " is composed as it is drawn; no " + options.diff + " to draw");
+            warn("every syllable of " + options.font + " is composed as it is drawn; no " +
+                 options.diff + " to draw");
         } else {
             write_file(options.diff, picture);
             // Two names of one new file, which can't be told apart before it exists.

@@ -32,9 +32,9 @@ void say(std::string_view message)
     }
     prefix.copy(text.data(), prefix.size());
     const std::size_t length =
-        prefix.size() + visible_text::escape_name(
-                            message, std::span(text.data() + prefix.size(),
-                                               text.size() - prefix.size() - 1));
+        prefix.size() +
+        visible_text::escape_name(
+            message, std::span(text.data() + prefix.size(), text.size() - prefix.size() - 1));
     text[length] = '\n';
     host::write_standard_error(std::string_view(text.data(), length + 1));
 }

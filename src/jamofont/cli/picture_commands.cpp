@@ -75,8 +75,7 @@ void check_picture_output(const Options& options, std::string_view command)
     if (const std::optional<font_export::Format> format =
             font_export::format_named(extension_of(options.output)))
         throw UsageError{std::string(command) + " writes a PNG image, and " + options.output +
-                         " is named as a ." + std::string(font_export::name_of(*format)) +
-                         " file"};
+                         " is named as a ." + std::string(font_export::name_of(*format)) + " file"};
 }
 
 void add_picture_options(CLI::App& command, Options& options)
@@ -91,9 +90,9 @@ void add_picture_options(CLI::App& command, Options& options)
         ->transform(CLI::Validator(
             [](std::string& value) {
                 const std::size_t digits = value.find_first_not_of('0');
-                const std::string_view number =
-                    digits == std::string::npos ? std::string_view()
-                                                : std::string_view(value).substr(digits);
+                const std::string_view number = digits == std::string::npos
+                                                    ? std::string_view()
+                                                    : std::string_view(value).substr(digits);
                 const bool whole = !value.empty() && number.size() <= 2 &&
                                    number.find_first_not_of("0123456789") == std::string::npos;
                 const int scale = whole && !number.empty() ? std::stoi(std::string(number)) : 0;

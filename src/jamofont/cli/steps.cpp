@@ -76,7 +76,9 @@ void add_format_option(CLI::App& command, Options& options, const std::string& h
     command
         .add_option_function<std::string>(
             "--format",
-            [&options](const std::string& name) { options.format = font_export::format_named(name); },
+            [&options](const std::string& name) {
+                options.format = font_export::format_named(name);
+            },
             help)
         ->type_name("F")
         ->check(CLI::Validator(

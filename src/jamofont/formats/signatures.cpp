@@ -70,13 +70,14 @@ std::string bdf_name(std::string_view path, std::initializer_list<std::string_vi
 
 std::string pcf(std::string_view path, std::string_view how)
 {
-    return "it is a PCF font" + std::string(how) + "; make a BDF of it with pcf2bdf " + shell_word::quoted(path) + " > " +
-           bdf_name(path, {".gz", ".pcf"}) + " and import that";
+    return "it is a PCF font" + std::string(how) + "; make a BDF of it with pcf2bdf " +
+           shell_word::quoted(path) + " > " + bdf_name(path, {".gz", ".pcf"}) + " and import that";
 }
 
 std::string outline(std::string_view path, std::string_view what)
 {
-    return "it is " + std::string(what) + "; make a 16-pixel BDF of it with otf2bdf -p 16 -r 72 -o " +
+    return "it is " + std::string(what) +
+           "; make a 16-pixel BDF of it with otf2bdf -p 16 -r 72 -o " +
            bdf_name(path, {".ttf", ".otf", ".ttc", ".woff", ".woff2", ".TTF", ".OTF"}) + " " +
            shell_word::quoted(path) + " and import that";
 }
@@ -105,10 +106,14 @@ std::string foreign_format(std::span<const std::byte> bytes, std::string_view pa
     const std::string_view start = as_text(bytes);
     const auto begins = [&](std::string_view signature) { return start.starts_with(signature); };
     using namespace std::string_view_literals;
-    if (begins("\x01" "fcp")) return pcf(path, "");
+    if (begins("\x01"
+               "fcp"))
+        return pcf(path, "");
     if (begins("\x1F\x8B")) {
         const std::optional<std::string> unpacked = gunzipped_start(bytes);
-        if (unpacked && unpacked->starts_with("\x01" "fcp")) return pcf(path, " compressed with gzip");
+        if (unpacked && unpacked->starts_with("\x01"
+                                              "fcp"))
+            return pcf(path, " compressed with gzip");
         return packed(path, "gzip", ".gz", "gzip -dc");
     }
     if (begins("\x00\x01\x00\x00"sv) || begins("true")) return outline(path, "a TrueType font");
@@ -117,11 +122,15 @@ std::string foreign_format(std::span<const std::byte> bytes, std::string_view pa
     if (begins("wOFF")) return outline(path, "a WOFF font");
     if (begins("wOF2")) return outline(path, "a WOFF2 font");
     if (begins("BZh")) return packed(path, "bzip2", ".bz2", "bzip2 -dc");
-    if (begins("\xFD" "7zXZ\x00"sv)) return packed(path, "xz", ".xz", "xz -dc");
+    if (begins("\xFD"
+               "7zXZ\x00"sv))
+        return packed(path, "xz", ".xz", "xz -dc");
     if (begins("\x28\xB5\x2F\xFD")) return packed(path, "zstd", ".zst", "zstd -dc");
-    if (begins("PK\x03\x04")) return "it is a zip archive; take the font out of it first (unzip -l " +
-                                     shell_word::quoted(path) + " lists what it holds)";
-    if (begins("\x36\x04") || begins("\x72\xB5\x4A\x86")) return not_read("a Linux console font (PSF)");
+    if (begins("PK\x03\x04"))
+        return "it is a zip archive; take the font out of it first (unzip -l " +
+               shell_word::quoted(path) + " lists what it holds)";
+    if (begins("\x36\x04") || begins("\x72\xB5\x4A\x86"))
+        return not_read("a Linux console font (PSF)");
     if (begins("MZ")) return not_read("a Windows program or .fon font");
     if (begins("\xFF\xD8\xFF")) return not_read("a JPEG image");
     if (begins("GIF87a") || begins("GIF89a")) return not_read("a GIF image");
