@@ -216,6 +216,8 @@ class CommandLine(ProgramTest):
             (["text", "F.hfn", "--", "-x", "-o", "t.png"],
              "the following arguments were not expected: -o t.png; options go before '--'"),
             (["text", "F.hfn", "가", "--", "-o"], "the following argument was not expected: -o"),
+            (["text", "F.hfn", "가", "--", "shet"],
+             "the following argument was not expected: shet"),
             # Given twice: which one was meant is anyone's guess.
             (["sheet", "F.hfn", "-o", "a.png", "-o", "b.png"], "--output is given twice"),
             (["text", "F.hfn", "가", "--output=a.png", "-o", "b.png", "-o", "c.png"],

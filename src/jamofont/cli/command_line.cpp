@@ -86,30 +86,28 @@ std::vector<std::string> option_names(const CLI::Option& option)
     return names;
 }
 
-// The extras of a command: its words in order, which are unexpected,
-// told apart from an unexpected positional, which may be a slip of its own.
+// Words of `command` that are no option and that its positionals did not
+// take (`marked`: after "--"), told with the slip they likely are: a
+// misspelt command, a command after its font, a file to write without -o.
 [[noreturn]] void refuse_unexpected(const CLI::App& app, const CLI::App& command,
                                     const std::vector<std::string>& extras, bool marked,
                                     bool command_first)
 {
-    if (&command == &app) {
-        const std::vector<CLI::App*> given = app.get_subcommands();
-        // "jamofont FONT sheet": the command goes first.
-        if (!given.empty() && !command_first) {
-            std::string words = given.front()->get_name();
-            for (const std::string& word : extras) words += " " + word;
-            throw UsageError{"the command goes first: jamofont " + words,
-                             command_of(given.front())};
-        }
+    const std::vector<CLI::App*> given = app.get_subcommands();
+    if (&command == &app && given.empty()) {
         std::vector<std::string> names;
         for (const Command* each : commands) names.emplace_back(each->name);
         const std::string closest = nearest(extras.front(), names);
         if (!closest.empty())
             throw UsageError{"unknown command " + extras.front() + "; did you mean " + closest +
                              "?"};
-        if (given.empty())
-            throw UsageError{"unknown command " + extras.front() +
-                             " (sheet, text, export or import)"};
+        throw UsageError{"unknown command " + extras.front() + " (sheet, text, export or import)"};
+    }
+    // "jamofont FONT sheet".
+    if (&command == &app && !command_first) {
+        std::string words = given.front()->get_name();
+        for (const std::string& word : extras) words += " " + word;
+        throw UsageError{"the command goes first: jamofont " + words, command_of(given.front())};
     }
     std::string list;
     for (const std::string& word : extras) list += (list.empty() ? "" : " ") + word;
