@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/host.hpp"
+#include "jamofont/files/reasons.hpp"
 
 namespace font_file {
 namespace {
@@ -41,16 +42,9 @@ const std::byte* bytes_of(const font_layout::CompactFont& glyphs)
 // Why the font could not be opened, where the user can act on the reason.
 std::string opening_failure(host::Reason reason)
 {
-    switch (reason) {
-    case host::Reason::is_directory: return "is a directory, not a font";
-    case host::Reason::not_found: return "can't open it: no such file";
-    case host::Reason::permission_denied: return "can't open it: permission denied";
-    case host::Reason::link_loop: return "can't open it: too many levels of symbolic links";
-    case host::Reason::name_too_long: return "can't open it: the name is too long";
-    case host::Reason::not_a_folder: return "can't open it: a part of its path is not a folder";
-    case host::Reason::in_use: return "can't open it: it is in use by another program";
-    default: return "can't open it";
-    }
+    if (reason == host::Reason::is_directory) return "is a directory, not a font";
+    const std::string_view why = reasons::words(reason);
+    return why.empty() ? "can't open it" : "can't open it: " + std::string(why);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "jamofont/files/reasons.hpp"
+
 namespace output_file {
 namespace {
 
@@ -19,19 +21,14 @@ bool fail(std::string& error, const std::string& message)
 // Where the reason is one the user can act on, "WHAT: why"; else WHAT.
 std::string with_reason(const std::string& what)
 {
-    switch (host::last_reason()) {
-    case host::Reason::link_loop: return what + ": too many levels of symbolic links";
-    case host::Reason::name_too_long: return what + ": the name is too long";
-    case host::Reason::not_a_folder: return what + ": a part of its path is not a folder";
-    case host::Reason::in_use: return what + ": it is in use by another program";
-    case host::Reason::not_found: {
+    if (host::last_reason() == host::Reason::not_found) {
         // The folder that was to hold the file that receives the result.
         const std::string_view folder = host::folder_of(host::receiving_file());
         if (folder.empty()) return what;
         return what + ": the folder " + std::string(folder) + " does not exist";
     }
-    default: return what;
-    }
+    const std::string_view why = reasons::words(host::last_reason());
+    return why.empty() ? what : what + ": " + std::string(why);
 }
 
 // The temporary file, if any, goes with every failure, the exceptions of
