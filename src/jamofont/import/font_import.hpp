@@ -48,9 +48,10 @@ struct Import {
 };
 
 // The kind is told by the content: "STARTFONT" is BDF, the PNG signature a
-// sheet, the text form's first line the text form, and anything else is
-// read as .hex.  On failure, `error` is one line that names the file.
-// `identity` receives the identity of the file read.
+// sheet, the text form's first line the text form; a file whose signature
+// tells another format (signatures.hpp) is refused as what it is, and
+// anything else is read as .hex.  On failure, `error` is one line that
+// names the file.  `identity` receives the identity of the file read.
 std::optional<Import> import_font(const std::string& path, std::string& error,
                                   host::FileIdentity& identity);
 
