@@ -90,6 +90,10 @@ TEST(Composition, SyllablesTakeTheCellsTheRulesChoose)
         EXPECT_EQ(composition::syllable_glyph(font, c.syllable - 0xAC00), composed.lines[0][0].glyph)
             << text;
         EXPECT_TRUE(composed.warnings.empty()) << text;
+        const composition::Jamo jamo{std::size_t(c.initial), std::size_t(c.vowel),
+                                     std::size_t(c.final_consonant + 1)};
+        EXPECT_EQ(composition::jamo_of(c.syllable - 0xAC00), jamo) << text;
+        EXPECT_EQ(composition::syllable_index(jamo), c.syllable - 0xAC00) << text;
 
         initial_sets[c.initial_set] = vowel_sets[c.vowel_set] = true;
         if (c.final_set >= 0) final_sets[c.final_set] = true;

@@ -82,7 +82,7 @@ inline void expect_clean(const font_fit::Fit& fit, const syllable_font::Syllable
     std::size_t lacking = 0;
     for (std::size_t n = 0; n < composition::syllable_count; ++n) {
         if (!source.present[n]) continue;
-        const std::size_t initial = n / 588, vowel = n / 28 % 21, final_consonant = n % 28;
+        const auto [initial, vowel, final_consonant] = composition::jamo_of(n);
         const Glyph empty{};
         const auto sets = font_layout::choose_sets(initial, vowel, final_consonant != 0);
         lacking += fit.glyphs.initial_consonants[sets.initial_set][initial] == empty;

@@ -13,7 +13,8 @@ namespace {
 using composition::Glyph;
 using legibility::Misreading;
 
-constexpr std::size_t per_initial = 588, per_vowel = 28;
+constexpr std::size_t per_initial = composition::syllables_per_initial,
+                      per_vowel = composition::syllables_per_vowel;
 // ㅔ, ㅏ, ㅐ and ㅣ; ㅔ and ㅐ take the same sets of the initial and the
 // final, and ㅏ those of the initial (its final's set does not matter: no
 // final is drawn).

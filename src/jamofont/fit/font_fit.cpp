@@ -278,9 +278,8 @@ struct Syllable {
 Syllable syllable_of(std::size_t index)
 {
     Syllable s;
-    s.initial = index / ((final_cells + 1) * vowel_cells);
-    s.vowel = index / (final_cells + 1) % vowel_cells;
-    s.final_consonant = index % (final_cells + 1);
+    const composition::Jamo jamo = composition::jamo_of(index);
+    s.initial = jamo.initial, s.vowel = jamo.vowel, s.final_consonant = jamo.final_consonant;
     const font_layout::SetChoice sets =
         font_layout::choose_sets(s.initial, s.vowel, s.final_consonant != 0);
     s.cells = {sets.initial_set * initial_cells + s.initial,

@@ -52,16 +52,13 @@ inline std::size_t distance(const Shape& a, const Shape& b) { return one_way(a, 
 template <typename F>
 void for_each_one_jamo_apart(std::size_t syllable, F f)
 {
-    constexpr std::size_t per_vowel = font_layout::final_cells + 1,
-                          per_initial = font_layout::vowel_cells * per_vowel;
-    const std::size_t initial = syllable / per_initial, vowel = syllable / per_vowel % font_layout::vowel_cells,
-                      final_consonant = syllable % per_vowel;
+    const composition::Jamo jamo = composition::jamo_of(syllable);
     for (std::size_t i = 0; i < font_layout::initial_cells; ++i)
-        if (i != initial) f(i * per_initial + vowel * per_vowel + final_consonant);
+        if (i != jamo.initial) f(composition::syllable_index({i, jamo.vowel, jamo.final_consonant}));
     for (std::size_t v = 0; v < font_layout::vowel_cells; ++v)
-        if (v != vowel) f(initial * per_initial + v * per_vowel + final_consonant);
-    for (std::size_t t = 0; t < per_vowel; ++t)
-        if (t != final_consonant) f(initial * per_initial + vowel * per_vowel + t);
+        if (v != jamo.vowel) f(composition::syllable_index({jamo.initial, v, jamo.final_consonant}));
+    for (std::size_t t = 0; t < composition::syllables_per_vowel; ++t)
+        if (t != jamo.final_consonant) f(composition::syllable_index({jamo.initial, jamo.vowel, t}));
 }
 
 struct Misreading {

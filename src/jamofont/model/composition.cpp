@@ -14,8 +14,6 @@ using font_layout::final_cells;
 using font_layout::initial_cells;
 using font_layout::vowel_cells;
 
-constexpr std::size_t syllables_per_initial = vowel_cells * (final_cells + 1);  // 588
-
 Glyph& operator|=(Glyph& glyph, const Glyph& cell)
 {
     for (std::size_t i = 0; i < glyph.size(); ++i) glyph[i] |= cell[i];
@@ -107,9 +105,8 @@ Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::si
 
 Glyph syllable_glyph(const font_file::Font& font, std::size_t index)
 {
-    return compose_syllable(font, index / syllables_per_initial,
-                            index % syllables_per_initial / (final_cells + 1),
-                            index % (final_cells + 1));
+    const Jamo jamo = jamo_of(index);
+    return compose_syllable(font, jamo.initial, jamo.vowel, jamo.final_consonant);
 }
 
 bool jamo_glyph(const font_file::Font& font, char32_t jamo, Glyph& glyph)
@@ -164,7 +161,7 @@ ComposedText compose_text(const font_file::Font& font, std::string_view utf8)
             std::size_t index = c - first_syllable;
             // A syllable without a final and a conjoining final are,
             // by canonical equivalence, the syllable with that final.
-            if (index % (final_cells + 1) == 0) index += take_final();
+            if (jamo_of(index).final_consonant == 0) index += take_final();
             composer.add(syllable_glyph(font, index));
         } else if (const auto initial = initial_of(c)) {
             const std::optional<Decoded> next = peek();

@@ -25,7 +25,28 @@ inline constexpr char32_t first_initial = 0x1100, first_vowel = 0x1161, first_fi
 // A character of U+0800-U+FFFF (every jamo and syllable) as UTF-8.
 std::string utf8_text(char32_t c);
 
-// `initial` 0-18, `vowel` 0-20, `final_consonant` 1-27 or 0 for none.
+// A syllable's jamo: `initial` 0-18, `vowel` 0-20, `final_consonant` 1-27
+// or 0 for none.  U+AC00 + index counts finals fastest, then vowels.
+struct Jamo {
+    std::size_t initial, vowel, final_consonant;
+    friend bool operator==(const Jamo&, const Jamo&) = default;
+};
+inline constexpr std::size_t syllables_per_vowel = font_layout::final_cells + 1;  // 28
+inline constexpr std::size_t syllables_per_initial =
+    font_layout::vowel_cells * syllables_per_vowel;  // 588
+constexpr Jamo jamo_of(std::size_t index)
+{
+    return {index / syllables_per_initial, index % syllables_per_initial / syllables_per_vowel,
+            index % syllables_per_vowel};
+}
+constexpr std::size_t syllable_index(const Jamo& jamo)
+{
+    return jamo.initial * syllables_per_initial + jamo.vowel * syllables_per_vowel +
+           jamo.final_consonant;
+}
+static_assert(syllable_index(jamo_of(syllable_count - 1)) == syllable_count - 1 &&
+              jamo_of(syllable_count - 1) == Jamo{18, 20, 27});
+
 Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::size_t vowel,
                        std::size_t final_consonant);
 // The glyph of U+AC00 + `index`.
