@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "jamofont/model/bitmap.hpp"
@@ -398,5 +400,58 @@ TEST(FontFit, KeepsALoopClosedThatTheMostUsedSyllablesDrawOpen)
     bitmap::Bits open = mieum;
     open.flip(4 * 16 + 7), open.flip(5 * 16 + 7), open.flip(6 * 16 + 7);
     expect_drawn_whole(6, mieum, open);
+}
+// A picture of rows from the top, '#' for ink, the rest of the cell blank.
+bitmap::Bits picture(std::initializer_list<std::string_view> rows)
+{
+    bitmap::Bits x;
+    int y = 0;
+    for (const std::string_view row : rows) {
+        for (int col = 0; col < int(row.size()); ++col)
+            if (row[std::size_t(col)] == '#') x.flip(y * 16 + col);
+        ++y;
+    }
+    return x;
+}
+
+// The strokes a reader tells apart, which the search keeps: 8-connected
+// parts of ink, and loops of 4-connected background that do not reach the
+// cell's edge.
+TEST(Bitmap, CountsPartsAndLoopsAsAReaderSeesThem)
+{
+    struct Case {
+        const char* what;
+        bitmap::Bits x;
+        std::size_t parts, loops;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, 0},
+        {"ㅁ", picture({"", "  ######", "  #    #", "  #    #", "  ######"}), 1, 1},
+        {"ㅁ open on one side is ㄷ", picture({"", "  ######", "  #", "  #", "  ######"}), 1, 0},
+        {"ㅂ, open at the top", picture({"#   #", "#   #", "#####", "#   #", "#####"}), 1, 1},
+        {"ㅁ over ㅁ", picture({"#####", "#   #", "#####", "#   #", "#####"}), 1, 2},
+        {"a corner touching diagonally is one part", picture({"#", " #"}), 1, 0},
+        {"a diagonal ring lets no background through", picture({" # ", "# #", " # "}), 1, 1},
+        {"pixels at a row's right end and the next row's left are apart",
+         picture({"               #", "#"}), 2, 0},
+        {"a frame along the cell's edge holds its inside",
+         picture({"################", "#              #", "#              #", "#              #",
+                  "#              #", "#              #", "#              #", "#              #",
+                  "#              #", "#              #", "#              #", "#              #",
+                  "#              #", "#              #", "#              #", "################"}),
+         1, 1},
+        {"the whole cell", bitmap::full, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bitmap::part_count(c.x), c.parts) << c.what;
+        EXPECT_EQ(bitmap::parts(c.x).size(), c.parts) << c.what;
+        EXPECT_EQ(bitmap::loop_count(c.x), c.loops) << c.what;
+        bitmap::Bits together;
+        for (const bitmap::Bits& part : bitmap::parts(c.x)) {
+            EXPECT_FALSE((together & part).any()) << c.what;
+            together |= part;
+        }
+        EXPECT_EQ(together, c.x) << c.what;
+    }
 }
 }  // namespace

@@ -114,57 +114,11 @@ using bitmap::bits_of;
 using bitmap::full;
 using bitmap::glyph_of;
 using bitmap::grow;
+using bitmap::loop_count;
+using bitmap::part_count;
+using bitmap::reached;
 using bitmap::shifted;
-
-// What `seed` reaches through the pixels of `within`, a step of `spread`
-// (grow, or grow_4 for the background) at a time.
-template <typename Spread>
-Bits reached(Bits seed, const Bits& within, Spread spread)
-{
-    for (Bits bigger; (bigger = spread(seed) & within) != seed;) seed = bigger;
-    return seed;
-}
-
-// Calls `f` with each 8-connected part of a bitmap, the one holding its
-// lowest bit first.
-template <typename F>
-void for_each_part(Bits x, F f)
-{
-    while (x.any()) {
-        const Bits part = reached(x.lowest(), x, grow);
-        f(part);
-        x &= ~part;
-    }
-}
-
-std::vector<Bits> components(const Bits& x)
-{
-    std::vector<Bits> parts;
-    for_each_part(x, [&](const Bits& part) { parts.push_back(part); });
-    return parts;
-}
-
-std::size_t part_count(const Bits& x)
-{
-    std::size_t count = 0;
-    for_each_part(x, [&](const Bits&) { ++count; });
-    return count;
-}
-
-// The loops of a bitmap: the parts of its background (4-connected, as the
-// background passes only between pixels that share a side) that do not
-// reach the edge of the cell.  ㅁ and ㅇ have one, ㅂ two.
-std::size_t loop_count(const Bits& x)
-{
-    static constexpr Bits edge{
-        {0xFFFF800180018001, 0x8001800180018001, 0x8001800180018001, 0x800180018001FFFF}};
-    const Bits background = ~x;
-    std::size_t count = 0;
-    for (Bits inside = background & ~reached(background & edge, background, bitmap::grow_4); inside.any();
-         ++count)
-        inside &= ~reached(inside.lowest(), inside, bitmap::grow_4);
-    return count;
-}
+using bitmap::width_of;
 
 // A cell's strokes as a reader tells them apart: its 8-connected parts and
 // its loops.
@@ -196,19 +150,10 @@ bool has_loose_part(const Bits& x, const Bits& allowed)
     return false;
 }
 
-// How many columns a bitmap's ink spans.
-int width_of(const Bits& x)
-{
-    int left = 16, right = -1;
-    for (int i = 0; i < 256; ++i)
-        if (x.test(i)) left = std::min(left, i % 16), right = std::max(right, i % 16);
-    return right < left ? 0 : right - left + 1;
-}
-
 Bits without_loose_parts(const Bits& x, const Bits& allowed)
 {
     Bits clean;
-    for (const Bits& part : components(x))
+    for (const Bits& part : bitmap::parts(x))
         if (may_stay(part, allowed)) clean |= part;
     return clean;
 }
@@ -217,7 +162,7 @@ Bits without_loose_parts(const Bits& x, const Bits& allowed)
 Bits loose_parts(const Bits& x)
 {
     Bits loose;
-    for (const Bits& part : components(x))
+    for (const Bits& part : bitmap::parts(x))
         if (part.count() <= loose_size) loose |= part;
     return loose;
 }
@@ -525,7 +470,7 @@ void Fitter::tidy()
 {
     for (std::size_t c = 0; c < cell_count; ++c) {
         const std::vector<std::size_t>& users = users_[c];
-        for (const Bits& part : components(cell_[c])) {
+        for (const Bits& part : bitmap::parts(cell_[c])) {
             if (may_stay(part, loose_ink_[c])) continue;
             std::size_t touching = 0;
             for (const std::size_t n : users)
@@ -640,7 +585,7 @@ void Fitter::search()
                     allowed = Bits{};
                     for (const std::size_t n : users_[c]) allowed |= own(c, n);
                 }
-                const std::vector<Bits> cell_parts = components(cell_[c]);
+                const std::vector<Bits> cell_parts = bitmap::parts(cell_[c]);
                 const Strokes strokes_now{cell_parts.size(), loop_count(cell_[c])};
                 // A piece may stand apart in the cell (in its syllables it
                 // joins another cell's stroke) or join two of its strokes
@@ -699,7 +644,7 @@ void Fitter::search()
                     const std::size_t n = users_[c][u];
                     const Bits lacking = want_[n] & ~got[u] & ~cell_[c] & own(c, n);
                     if (!lacking.any()) continue;
-                    for (const Bits& part : components(lacking))
+                    for (const Bits& part : bitmap::parts(lacking))
                         pieces.push_back((part | (grow(part) & want_[n])) & ~cell_[c]);
                 }
                 std::sort(pieces.begin(), pieces.end());
@@ -779,12 +724,12 @@ void Fitter::mend_misreadings()
                 any_misread = true;
                 const Bits extra = cell_[c] & ~want_[n] & ~others.back();
                 if (extra.any()) changes.push_back(extra);
-                for (const Bits& part : components(extra)) changes.push_back(part);
+                for (const Bits& part : bitmap::parts(extra)) changes.push_back(part);
                 const Bits lacking = want_[n] & ~got;
                 // Only a piece that grows one of the cell's strokes: a
                 // stroke apart from them may be another jamo's, which this
                 // cell would then draw in the syllables the source lacks.
-                for (const Bits& part : components(lacking)) {
+                for (const Bits& part : bitmap::parts(lacking)) {
                     const Bits piece = (part | (grow(part) & want_[n] & ~others.back())) & ~cell_[c];
                     if ((grow(piece) & cell_[c]).any()) changes.push_back(piece);
                 }
@@ -946,7 +891,7 @@ void Fitter::make_exact()
     // stroke, or grown, by pixels that all those syllables hold, which no
     // syllable can then have too many of.
     for (std::size_t c = 0; c < cell_count; ++c)
-        for (const Bits& part : components(cell_[c])) {
+        for (const Bits& part : bitmap::parts(cell_[c])) {
             if (part.count() > 2) continue;
             const bool needed = std::any_of(users_[c].begin(), users_[c].end(), [&](std::size_t n) {
                 return (drawn_without(n, c) & part) != part;

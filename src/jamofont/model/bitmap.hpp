@@ -1,11 +1,13 @@
 // A glyph's 16x16 pixels as one 256-bit number, for the fit and the
-// measure of legibility, which work on many glyphs at once.
+// measure of legibility, which work on many glyphs at once; and its
+// strokes as a reader tells them apart: 8-connected parts and loops.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "jamofont/model/composition.hpp"
 
@@ -132,5 +134,38 @@ inline Bits shifted(Bits x, int dx, int dy)
     for (; dy < 0; ++dy) x = x.up(16);
     return x;
 }
+
+// What `seed` reaches through the pixels of `within`, a step of `spread`
+// (grow, or grow_4 for the background) at a time.
+template <typename Spread>
+Bits reached(Bits seed, const Bits& within, Spread spread)
+{
+    for (Bits bigger; (bigger = spread(seed) & within) != seed;) seed = bigger;
+    return seed;
+}
+
+// Calls `f` with each 8-connected part of a bitmap, the one holding its
+// lowest bit first.
+template <typename F>
+void for_each_part(Bits x, F f)
+{
+    while (x.any()) {
+        const Bits part = reached(x.lowest(), x, grow);
+        f(part);
+        x &= ~part;
+    }
+}
+
+// The 8-connected parts, in the order above, and how many there are.
+std::vector<Bits> parts(const Bits& x);
+std::size_t part_count(const Bits& x);
+
+// The loops of a bitmap: the parts of its background (4-connected, as the
+// background passes only between pixels that share a side) that do not
+// reach the edge of the cell.  ㅁ and ㅇ have one, ㄷ none.
+std::size_t loop_count(const Bits& x);
+
+// How many columns a bitmap's ink spans.
+int width_of(const Bits& x);
 
 }  // namespace bitmap
