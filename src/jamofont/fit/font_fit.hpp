@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/font_layout.hpp"
+#include "jamofont/fit/cells.hpp"
 #include "jamofont/model/syllable_font.hpp"
 
 namespace font_fit {
@@ -34,14 +35,7 @@ struct Fit {
 inline constexpr long lost_weight = 3;
 Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned> lost = {});
 
-// The 344 cells of a font, numbered as the font stores them: initials, then
-// vowels, then finals, set by set.
-inline constexpr std::size_t cell_count = 344;
-const composition::Glyph& cell_glyph(const font_layout::CompactFont& glyphs, std::size_t cell);
-composition::Glyph& cell_glyph(font_layout::CompactFont& glyphs, std::size_t cell);
-// The cells that compose the syllable U+AC00 + `index`: two, or three with a
-// final.
-std::vector<std::size_t> cells_of(std::size_t index);
+// The cells numbered, cell_glyph and cells_of: cells.hpp.
 
 // Other drawings of `cell` for a reader to choose among: what each of
 // `syllables` (which the source draws) leaves for it in `glyphs`, the
