@@ -41,7 +41,10 @@ bitmap::Bits loose_parts(const bitmap::Bits& x);
 struct Strokes {
     std::size_t parts, loops;
 };
-inline Strokes strokes_of(const bitmap::Bits& x) { return {bitmap::part_count(x), bitmap::loop_count(x)}; }
+inline Strokes strokes_of(const bitmap::Bits& x)
+{
+    return {bitmap::part_count(x), bitmap::loop_count(x)};
+}
 
 // Whether a cell drawn as `cell`, whose strokes are `now` and were `drawn`
 // in its real drawing, has them changed when drawn as `next`: one cut in

@@ -13,7 +13,8 @@ const composition::Glyph& cell_glyph(const font_layout::CompactFont& glyphs, std
     return c < vowel_base ? glyphs.initial_consonants[c / initial_cells][c % initial_cells]
            : c < final_base
                ? glyphs.vowels[(c - vowel_base) / vowel_cells][(c - vowel_base) % vowel_cells]
-               : glyphs.final_consonants[(c - final_base) / final_cells][(c - final_base) % final_cells];
+               : glyphs.final_consonants[(c - final_base) / final_cells]
+                                        [(c - final_base) % final_cells];
 }
 composition::Glyph& cell_glyph(font_layout::CompactFont& glyphs, std::size_t c)
 {
@@ -27,9 +28,10 @@ SyllableCells syllable_cells(std::size_t index)
     const std::size_t final_consonant = s.jamo.final_consonant;
     const font_layout::SetChoice sets =
         font_layout::choose_sets(s.jamo.initial, s.jamo.vowel, final_consonant != 0);
-    s.cells = {sets.initial_set * initial_cells + s.jamo.initial,
-               vowel_base + sets.vowel_set * vowel_cells + s.jamo.vowel,
-               final_base + sets.final_set * final_cells + (final_consonant ? final_consonant - 1 : 0)};
+    s.cells = {
+        sets.initial_set * initial_cells + s.jamo.initial,
+        vowel_base + sets.vowel_set * vowel_cells + s.jamo.vowel,
+        final_base + sets.final_set * final_cells + (final_consonant ? final_consonant - 1 : 0)};
     s.cell_count = final_consonant ? 3 : 2;
     return s;
 }

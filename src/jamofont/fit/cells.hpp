@@ -13,7 +13,8 @@
 namespace font_fit {
 
 inline constexpr std::size_t cell_count = 344;
-inline constexpr std::size_t vowel_base = font_layout::initial_sets * font_layout::initial_cells;  // 152
+inline constexpr std::size_t vowel_base =
+    font_layout::initial_sets * font_layout::initial_cells;  // 152
 inline constexpr std::size_t final_base =
     vowel_base + font_layout::vowel_sets * font_layout::vowel_cells;  // 236
 static_assert(cell_count == final_base + font_layout::final_sets * font_layout::final_cells);

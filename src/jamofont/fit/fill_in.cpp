@@ -45,7 +45,8 @@ std::size_t apart(const GroupCells& cells, std::size_t set, std::size_t other,
     if (alike.empty()) return std::numeric_limits<std::size_t>::max();
     std::size_t distance = 0;
     for (const std::size_t j : alike)
-        distance += std::size_t((cells.at(set, j) ^ bitmap::shifted(cells.at(other, j), dx, dy)).count());
+        distance +=
+            std::size_t((cells.at(set, j) ^ bitmap::shifted(cells.at(other, j), dx, dy)).count());
     return 1000 * distance / alike.size();
 }
 
@@ -75,7 +76,8 @@ Nearest nearest_set(const Draft& draft, std::size_t g, std::size_t set, std::siz
                 if (moved.count() != candidate.count()) continue;
                 const std::array<std::size_t, 4> key{apart(cells, set, other, alike, dx, dy),
                                                      std::size_t(std::abs(dx) + std::abs(dy)),
-                                                     other > set ? other - set : set - other, other};
+                                                     other > set ? other - set : set - other,
+                                                     other};
                 if (best.set == sets || key < best_key) best = {other, moved}, best_key = key;
             }
     }

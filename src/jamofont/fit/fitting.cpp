@@ -18,7 +18,8 @@ Target::Target(const syllable_font::SyllableFont& source, std::span<const unsign
         if (n < lost.size())
             weight[n] = weight[n] * (20 + lost_weight * std::min(long(lost[n]), 200L)) / 20;
         grown_want[n] = bitmap::grow(want[n]);
-        for (std::size_t k = 0; k < syllables[n].cell_count; ++k) users[syllables[n].cells[k]].push_back(n);
+        for (std::size_t k = 0; k < syllables[n].cell_count; ++k)
+            users[syllables[n].cells[k]].push_back(n);
     }
     // Where a cell may hold a loose part: where one in four or more of its
     // syllables has one in the source, give or take a pixel.

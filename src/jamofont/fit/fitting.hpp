@@ -67,8 +67,8 @@ struct Target {
 
     std::vector<std::size_t> shown;  // the syllables the source draws, in order
     std::array<SyllableCells, syllable_count> syllables{};
-    std::array<Bits, syllable_count> want{}, grown_want{};  // the source's glyph, and grown
-    std::array<long, syllable_count> weight{};              // by use, and by `lost`
+    std::array<Bits, syllable_count> want{}, grown_want{};   // the source's glyph, and grown
+    std::array<long, syllable_count> weight{};               // by use, and by `lost`
     std::array<std::vector<std::size_t>, cell_count> users;  // the shown syllables using each cell
     // Where a cell may hold a loose part.
     std::array<Bits, cell_count> loose_ink{};
@@ -120,13 +120,13 @@ struct Draft {
 };
 
 // The steps, in the order of font_fit.cpp's method.
-void take_apart(Draft& draft);                    // 1, take_apart.cpp
-bool exact_font_exists(const Target& target);     // 2, exact_fit.cpp
+void take_apart(Draft& draft);                 // 1, take_apart.cpp
+bool exact_font_exists(const Target& target);  // 2, exact_fit.cpp
 void make_exact(Draft& draft);
-void refine(Draft& draft);                        // 3 and 4, refinement.cpp
+void refine(Draft& draft);  // 3 and 4, refinement.cpp
 void tidy(Draft& draft);
 void keep_strokes(Draft& draft);
-void search(Draft& draft);                        // 5, search.cpp
+void search(Draft& draft);  // 5, search.cpp
 void drop_specks(Draft& draft, bool keep_every_jamo);
 void keep_every_jamo(Draft& draft);
 void mend_misreadings(Draft& draft);              // 6, mending.cpp
@@ -138,6 +138,7 @@ struct Nearest {
     std::size_t set;  // the group's count of sets when no other set draws the jamo
     Bits drawing;     // that set's drawing of it, moved as the sets differ
 };
-Nearest nearest_set(const Draft& draft, std::size_t g, std::size_t set, std::size_t jamo, int reach);
+Nearest nearest_set(const Draft& draft, std::size_t g, std::size_t set, std::size_t jamo,
+                    int reach);
 
 }  // namespace font_fit

@@ -23,11 +23,10 @@
 //   1. Taking apart (take_apart.cpp): what a vowel-and-final context shares under the
 //      different initials is the vowel's and the final's (with what three
 //      in four of them hold next to that: a stroke some initials draw a
-//      pixel longer), the rest of each syllable its initial's; what a vowel shares under the finals is the
-//      vowel's.  A context under fewer than three other initials (a
-//      KS X 1001 font has many) shares their ink too; there, the initials are
-//      the majority drawn from the contexts that are known, and the context
-//      what lies clear of them.  Each cell is the majority of its parts.
+//      pixel longer), the rest of each syllable its initial's; what a vowel shares under the finals
+//      is the vowel's.  A context under fewer than three other initials (a KS X 1001 font has many)
+//      shares their ink too; there, the initials are the majority drawn from the contexts that are
+//      known, and the context what lies clear of them.  Each cell is the majority of its parts.
 //   2. (exact_fit.cpp) A source that some font draws exactly (the export of a font) gets,
 //      from there, a font that draws it exactly, specks and all; the rest
 //      is for the other sources.
@@ -110,7 +109,8 @@ Fit result(const Draft& draft)
         fit.exact += wrong == 0;
         fit.differing_pixels += std::size_t(wrong);
     }
-    for (std::size_t c = 0; c < cell_count; ++c) cell_glyph(fit.glyphs, c) = bitmap::glyph_of(draft.cell[c]);
+    for (std::size_t c = 0; c < cell_count; ++c)
+        cell_glyph(fit.glyphs, c) = bitmap::glyph_of(draft.cell[c]);
     return fit;
 }
 
@@ -118,7 +118,8 @@ Fit result(const Draft& draft)
 std::unique_ptr<Draft> draft_of(const Target& target, const font_layout::CompactFont& glyphs)
 {
     auto draft = std::make_unique<Draft>(target);
-    for (std::size_t c = 0; c < cell_count; ++c) draft->cell[c] = bitmap::bits_of(cell_glyph(glyphs, c));
+    for (std::size_t c = 0; c < cell_count; ++c)
+        draft->cell[c] = bitmap::bits_of(cell_glyph(glyphs, c));
     return draft;
 }
 
@@ -151,8 +152,7 @@ Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned
 }
 
 std::vector<composition::Glyph> redrawings(const syllable_font::SyllableFont& source,
-                                           const font_layout::CompactFont& glyphs,
-                                           std::size_t cell,
+                                           const font_layout::CompactFont& glyphs, std::size_t cell,
                                            std::span<const std::size_t> syllables)
 {
     const auto target = std::make_unique<Target>(source, std::span<const unsigned>{});

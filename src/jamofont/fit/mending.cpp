@@ -23,8 +23,11 @@ constexpr long reading_worth = 24;
 class Readings {
 public:
     explicit Readings(const Target& target)
-        : target_(target), shapes_(syllable_count), neighbours_(syllable_count),
-          read_wrong_(syllable_count), known_(syllable_count)
+        : target_(target),
+          shapes_(syllable_count),
+          neighbours_(syllable_count),
+          read_wrong_(syllable_count),
+          known_(syllable_count)
     {
         for (const std::size_t n : target.shown) shapes_[n] = legibility::shape_of(target.want[n]);
         // The syllables the source shows that differ from each in one jamo.

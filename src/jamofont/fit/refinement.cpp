@@ -30,7 +30,8 @@ std::vector<Bits> candidates_for(const Draft& draft, std::size_t c, std::span<co
         m.add(candidates.back());
     }
     candidates.push_back(m.result());
-    std::erase_if(candidates, [&](const Bits& x) { return has_loose_part(x, target.loose_ink[c]); });
+    std::erase_if(candidates,
+                  [&](const Bits& x) { return has_loose_part(x, target.loose_ink[c]); });
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     return candidates;

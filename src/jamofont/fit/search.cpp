@@ -112,7 +112,8 @@ void CellSearch::tally()
         (got | target_.grown_want[n]).for_each([&](int i) { t.near_ink[i] += w; });
         t.reach |= target_.want[n] & ~got;
     }
-    for (int i = 0; i < 256; ++i) t.gain_pixels[i] = 2 * t.free_fault[i] - (t.users - t.drawn_by_others[i]);
+    for (int i = 0; i < 256; ++i)
+        t.gain_pixels[i] = 2 * t.free_fault[i] - (t.users - t.drawn_by_others[i]);
 }
 
 // What `change` gains the cell's users, drawn: a syllable drawn exactly is
@@ -125,7 +126,8 @@ long CellSearch::gain_of(const Bits& change) const
         if (!(change & ~got_[u]).any()) continue;
         const std::size_t n = target_.users[c_][u];
         const long after = target_.cost(n, got_[u] | next);
-        gain += target_.weight[n] * (before_[u] - after + exact_worth * ((after == 0) - (before_[u] == 0)));
+        gain += target_.weight[n] *
+                (before_[u] - after + exact_worth * ((after == 0) - (before_[u] == 0)));
     }
     return gain;
 }
@@ -293,7 +295,8 @@ void keep_every_jamo(Draft& draft)
         for (const bool clean : {true, false})
             for (const Bits& candidate : candidates)
                 if (!draft.cell[c].any())
-                    draft.cell[c] = clean ? without_loose_parts(candidate, target.loose_ink[c]) : candidate;
+                    draft.cell[c] =
+                        clean ? without_loose_parts(candidate, target.loose_ink[c]) : candidate;
     }
 }
 

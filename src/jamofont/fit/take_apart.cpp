@@ -50,10 +50,12 @@ Contexts shared_contexts(const Target& target)
     // A stroke of the vowel or final that some initials draw a pixel
     // longer or shorter is still theirs: what three in four of a known
     // context's syllables hold, where it touches what all of them hold.
-    const auto counts = std::make_unique<std::array<std::array<std::uint16_t, 256>, context_count>>();
+    const auto counts =
+        std::make_unique<std::array<std::array<std::uint16_t, 256>, context_count>>();
     for (const std::size_t n : target.shown)
         if (own_vowel(target, n))
-            target.want[n].for_each([&](int i) { ++(*counts)[context_of(target, n)][std::size_t(i)]; });
+            target.want[n].for_each(
+                [&](int i) { ++(*counts)[context_of(target, n)][std::size_t(i)]; });
     for (std::size_t i = 0; i < context_count; ++i) {
         if (!found.known(i)) continue;
         Bits most;
@@ -71,7 +73,8 @@ void take_initials(Draft& draft, const Contexts& contexts)
     const Target& target = draft.target;
     for (const std::size_t n : target.shown) {
         const Bits& context = contexts.rest[context_of(target, n)];
-        draft.initial_part[n] = target.want[n] & ~(own_vowel(target, n) ? context : bitmap::grow(context));
+        draft.initial_part[n] =
+            target.want[n] & ~(own_vowel(target, n) ? context : bitmap::grow(context));
     }
     for (std::size_t c = 0; c < vowel_base; ++c) {
         Majority m, all;
@@ -95,7 +98,8 @@ void take_sparse_contexts(Draft& draft, Contexts& contexts)
         const SyllableCells& s = target.syllables[n];
         for (std::size_t k = 0; k < s.cell_count; ++k) draft.sparse[s.cells[k]] = true;
         draft.initial_part[n] = target.want[n] & draft.cell[s.cells[0]];
-        if (own_vowel(target, n)) sparse[context_of(target, n)] &= target.want[n] & ~draft.initial_part[n];
+        if (own_vowel(target, n))
+            sparse[context_of(target, n)] &= target.want[n] & ~draft.initial_part[n];
     }
     for (std::size_t i = 0; i < context_count; ++i)
         if (contexts.under[i] && !contexts.known(i)) contexts.rest[i] = sparse[i];
@@ -120,7 +124,8 @@ void take_vowels_and_finals(Draft& draft, const Contexts& contexts)
     }
     for (std::size_t c = vowel_base; c < final_base; ++c) {
         Majority m;
-        for (const std::size_t n : target.users[c]) m.add(target.want[n] & ~draft.drawn_without(n, c));
+        for (const std::size_t n : target.users[c])
+            m.add(target.want[n] & ~draft.drawn_without(n, c));
         draft.cell[c] = m.result();
     }
 }
