@@ -1,6 +1,7 @@
 #include "jamofont/fit/fitting.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "jamofont/fit/syllable_use.hpp"
 
@@ -23,10 +24,13 @@ Target::Target(const syllable_font::SyllableFont& source, std::span<const unsign
     }
     // Where a cell may hold a loose part: where one in four or more of its
     // syllables has one in the source, give or take a pixel.
+    // Each syllable's loose parts grown, once: each of its cells counts them.
+    const auto near_loose_parts = std::make_unique<std::array<Bits, syllable_count>>();
+    for (const std::size_t n : shown) (*near_loose_parts)[n] = bitmap::grow(loose_parts(want[n]));
     for (std::size_t c = 0; c < cell_count; ++c) {
         std::array<std::uint32_t, 256> near_loose{};
         for (const std::size_t n : users[c])
-            bitmap::grow(loose_parts(want[n])).for_each([&](int i) { ++near_loose[i]; });
+            (*near_loose_parts)[n].for_each([&](int i) { ++near_loose[i]; });
         for (int i = 0; i < 256; ++i)
             if (near_loose[i] && 4 * near_loose[i] >= users[c].size()) loose_ink[c].flip(i);
     }

@@ -32,7 +32,7 @@ public:
     void add(const Bits& x)
     {
         ++n_;
-        for (int i = 0; i < 256; ++i) counts_[i] += x.test(i) ? 1 : 0;
+        x.for_each([&](int i) { ++counts_[i]; });
     }
     Bits result() const
     {

@@ -46,7 +46,12 @@ public:
         if (got == target_.want[n]) return false;
         const Shape shape = legibility::shape_of(got);
         const std::size_t own = legibility::distance(shape, shapes_[n]);
+        if (own == 0) return false;
         for (const std::size_t m : neighbours_[n]) {
+            // Each pixel astray of a neighbour costs at least near_cost: most
+            // lie too far for the whole of one way to be counted.
+            const Bits astray = shape.ink & ~shapes_[m].within_one;
+            if (legibility::near_cost * std::size_t(astray.count()) >= own) continue;
             const std::size_t there = legibility::one_way(shape, shapes_[m]);
             if (there < own && there + legibility::one_way(shapes_[m], shape) < own) return true;
         }

@@ -54,6 +54,9 @@ private:
     // By user of the cell: what its other cells draw, and its cost now.
     std::vector<Bits> got_;
     std::vector<long> before_;
+    // What the users from each on could gain at most: a user drawn exactly
+    // nothing, another its cost and what exact is worth.
+    std::vector<long> could_gain_;
     Tallies tallies_;
     Bits allowed_;
     Strokes strokes_now_{};
@@ -112,17 +115,23 @@ void CellSearch::tally()
         (got | target_.grown_want[n]).for_each([&](int i) { t.near_ink[i] += w; });
         t.reach |= target_.want[n] & ~got;
     }
+    could_gain_.assign(got_.size() + 1, 0);
+    for (std::size_t u = got_.size(); u-- > 0;) {
+        const long w = target_.weight[target_.users[c_][u]];
+        could_gain_[u] = could_gain_[u + 1] + (before_[u] > 0 ? w * (before_[u] + exact_worth) : 0);
+    }
     for (int i = 0; i < 256; ++i)
         t.gain_pixels[i] = 2 * t.free_fault[i] - (t.users - t.drawn_by_others[i]);
 }
 
 // What `change` gains the cell's users, drawn: a syllable drawn exactly is
-// worth `exact_worth`, less the cost of every syllable.
+// worth `exact_worth`, less the cost of every syllable.  Once what is left
+// could not make it the best, no more than the best.
 long CellSearch::gain_of(const Bits& change) const
 {
     long gain = 0;
     const Bits next = draft_.cell[c_] ^ change;
-    for (std::size_t u = 0; u < got_.size(); ++u) {
+    for (std::size_t u = 0; u < got_.size() && gain + could_gain_[u] > best_gain_; ++u) {
         if (!(change & ~got_[u]).any()) continue;
         const std::size_t n = target_.users[c_][u];
         const long after = target_.cost(n, got_[u] | next);
