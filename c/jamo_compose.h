@@ -36,9 +36,20 @@
  *     standard recommends.  Never reads at or past `end`; at `end` it
  *     returns JAMO_UTF8_END, which is no code point, and moves nothing.
  *
- * The font is read through JAMO_READ_BYTE(p): pgm_read_byte(p) on AVR, where
- * the font is in flash (PROGMEM), and *(p) elsewhere.  Define it before this
- * header to read a font from elsewhere, such as external flash.
+ * The font is read a byte at a time through JAMO_READ_FONT(font, offset).
+ * Where the core reads flash through pgm_read_byte (AVR; ESP8266, whose
+ * flash wants aligned reads; any core whose headers, included before this
+ * one, define it) it is pgm_read_byte(font + offset), elsewhere
+ * font[offset].  Define JAMO_READ_FONT before this header to read a font
+ * from elsewhere, such as external flash: it is given the pointer passed to
+ * jamo_compose, which may then be null, and is never asked to add to it.
+ * JAMO_READ_BYTE(p), defined instead, reads at font + offset.
+ *
+ * Every name this header takes begins with jamo_ or JAMO_; its parameters
+ * and locals end in '_' besides, so that no name of the program's (an
+ * exported font's array among them) is shadowed.  It compiles clean under
+ * -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -pedantic as C99
+ * (in C89's subset, but for inline) and as C++98 to C++17.
  */
 #ifndef JAMO_COMPOSE_H
 #define JAMO_COMPOSE_H
@@ -47,11 +58,13 @@
 #include <avr/pgmspace.h>
 #endif
 
-#ifndef JAMO_READ_BYTE
-#ifdef __AVR__
-#define JAMO_READ_BYTE(p) pgm_read_byte(p)
+#ifndef JAMO_READ_FONT
+#if defined(JAMO_READ_BYTE)
+#define JAMO_READ_FONT(jamo_font_, jamo_offset_) JAMO_READ_BYTE((jamo_font_) + (jamo_offset_))
+#elif defined(pgm_read_byte)
+#define JAMO_READ_FONT(jamo_font_, jamo_offset_) pgm_read_byte((jamo_font_) + (jamo_offset_))
 #else
-#define JAMO_READ_BYTE(p) (*(p))
+#define JAMO_READ_FONT(jamo_font_, jamo_offset_) ((jamo_font_)[jamo_offset_])
 #endif
 #endif
 
@@ -60,14 +73,14 @@
 #define JAMO_CELL_SIZE 32u
 #define JAMO_UTF8_END 0x110000UL
 
-/* The composer's own table is in flash on AVR too, whatever JAMO_READ_BYTE
+/* The composer's own table is in flash on AVR too, whatever JAMO_READ_FONT
  * reads. */
 #ifdef __AVR__
 #define JAMO_TABLE_ PROGMEM
-#define JAMO_TABLE_BYTE_(p) pgm_read_byte(p)
+#define JAMO_TABLE_BYTE_(jamo_p_) pgm_read_byte(jamo_p_)
 #else
 #define JAMO_TABLE_
-#define JAMO_TABLE_BYTE_(p) (*(p))
+#define JAMO_TABLE_BYTE_(jamo_p_) (*(jamo_p_))
 #endif
 
 /* By vowel (U+1161 ㅏ ... U+1175 ㅣ): the initial consonant's set without a
@@ -77,86 +90,95 @@ static const unsigned char jamo_sets_by_vowel_[21] JAMO_TABLE_ = {
     0x00, 0x20, 0x00, 0x20, 0x10, 0x20, 0x10, 0x20, 0x31, 0x03, 0x23,
     0x13, 0x31, 0x32, 0x14, 0x24, 0x14, 0x32, 0x31, 0x13, 0x10};
 
-static inline int jamo_compose(const unsigned char *font, unsigned int font_size,
-                               unsigned long code_point, unsigned char cell[32])
+static inline int jamo_compose(const unsigned char *jamo_font_, unsigned int jamo_font_size_,
+                               unsigned long jamo_code_point_, unsigned char jamo_cell_[32])
 {
-    unsigned int index, initial, vowel, final_consonant, sets, initial_set, vowel_set;
-    unsigned int lead, initial_at, vowel_at, final_at, i;
-    unsigned char row_byte;
+    unsigned int jamo_index_, jamo_initial_, jamo_vowel_, jamo_final_, jamo_sets_;
+    unsigned int jamo_initial_set_, jamo_vowel_set_, jamo_lead_;
+    unsigned int jamo_initial_at_, jamo_vowel_at_, jamo_final_at_, jamo_i_;
+    unsigned char jamo_row_byte_;
 
-    if (code_point < 0xAC00UL || code_point > 0xD7A3UL) return 0;
-    if (font_size != JAMO_COMPACT_FONT_SIZE && font_size != JAMO_FILLED_FONT_SIZE) return 0;
-    lead = font_size == JAMO_FILLED_FONT_SIZE ? 1u : 0u;
+    if (jamo_code_point_ < 0xAC00UL || jamo_code_point_ > 0xD7A3UL) return 0;
+    if (jamo_font_size_ != JAMO_COMPACT_FONT_SIZE && jamo_font_size_ != JAMO_FILLED_FONT_SIZE)
+        return 0;
+    jamo_lead_ = jamo_font_size_ == JAMO_FILLED_FONT_SIZE ? 1u : 0u;
 
-    index = (unsigned int)(code_point - 0xAC00UL);
-    initial = index / 588u;             /* 21 vowels x 28 finals (none among them) */
-    vowel = index / 28u % 21u;
-    final_consonant = index % 28u;      /* 0 for none, else 1-27 */
+    jamo_index_ = (unsigned int)(jamo_code_point_ - 0xAC00UL);
+    jamo_initial_ = jamo_index_ / 588u;    /* 21 vowels x 28 finals (none among them) */
+    jamo_vowel_ = jamo_index_ / 28u % 21u;
+    jamo_final_ = jamo_index_ % 28u;       /* 0 for none, else 1-27 */
 
-    sets = JAMO_TABLE_BYTE_(&jamo_sets_by_vowel_[vowel]);
-    initial_set = sets & 0x0Fu;
-    if (final_consonant != 0) initial_set = 5u + (initial_set + 1u) / 2u;
+    jamo_sets_ = JAMO_TABLE_BYTE_(&jamo_sets_by_vowel_[jamo_vowel_]);
+    jamo_initial_set_ = jamo_sets_ & 0x0Fu;
+    if (jamo_final_ != 0u) jamo_initial_set_ = 5u + (jamo_initial_set_ + 1u) / 2u;
     /* The vowel's set: 0 under ㄱ and ㅋ, else 1; 2 more with a final. */
-    vowel_set = (initial == 0u || initial == 15u ? 0u : 1u) + (final_consonant != 0 ? 2u : 0u);
+    jamo_vowel_set_ = (jamo_initial_ == 0u || jamo_initial_ == 15u ? 0u : 1u) +
+                      (jamo_final_ != 0u ? 2u : 0u);
 
     /* Offsets: each set holds its jamo after `lead` empty cells. */
-    initial_at = (initial_set * (19u + lead) + lead + initial) * JAMO_CELL_SIZE;
-    vowel_at = (8u * (19u + lead) + vowel_set * (21u + lead) + lead + vowel) * JAMO_CELL_SIZE;
-    final_at = (8u * (19u + lead) + 4u * (21u + lead) + (sets >> 4) * (27u + lead) + lead +
-                final_consonant - 1u) * JAMO_CELL_SIZE;
+    jamo_initial_at_ =
+        (jamo_initial_set_ * (19u + jamo_lead_) + jamo_lead_ + jamo_initial_) * JAMO_CELL_SIZE;
+    jamo_vowel_at_ = (8u * (19u + jamo_lead_) + jamo_vowel_set_ * (21u + jamo_lead_) +
+                      jamo_lead_ + jamo_vowel_) * JAMO_CELL_SIZE;
+    jamo_final_at_ = (8u * (19u + jamo_lead_) + 4u * (21u + jamo_lead_) +
+                      (jamo_sets_ >> 4) * (27u + jamo_lead_) + jamo_lead_ + jamo_final_ - 1u) *
+                     JAMO_CELL_SIZE;
 
-    for (i = 0; i < JAMO_CELL_SIZE; ++i) {
-        row_byte = (unsigned char)(JAMO_READ_BYTE(font + initial_at + i) |
-                                   JAMO_READ_BYTE(font + vowel_at + i));
-        if (final_consonant != 0) row_byte |= (unsigned char)JAMO_READ_BYTE(font + final_at + i);
-        cell[i] = row_byte;
+    for (jamo_i_ = 0u; jamo_i_ < JAMO_CELL_SIZE; ++jamo_i_) {
+        /* Each | in a cast of its own: a narrowing |= warns in C++. */
+        jamo_row_byte_ = (unsigned char)(JAMO_READ_FONT(jamo_font_, jamo_initial_at_ + jamo_i_) |
+                                         JAMO_READ_FONT(jamo_font_, jamo_vowel_at_ + jamo_i_));
+        if (jamo_final_ != 0u)
+            jamo_row_byte_ = (unsigned char)(jamo_row_byte_ |
+                                             JAMO_READ_FONT(jamo_font_, jamo_final_at_ + jamo_i_));
+        jamo_cell_[jamo_i_] = jamo_row_byte_;
     }
     return 1;
 }
 
-static inline unsigned long jamo_utf8_next(const char **text, const char *end)
+static inline unsigned long jamo_utf8_next(const char **jamo_text_, const char *jamo_end_)
 {
-    const unsigned char *p = (const unsigned char *)*text;
-    const unsigned char *stop = (const unsigned char *)end;
-    unsigned long code_point;
-    unsigned int more;
-    unsigned char low = 0x80u, high = 0xBFu; /* the range of the next byte */
+    const unsigned char *jamo_p_ = (const unsigned char *)*jamo_text_;
+    const unsigned char *jamo_stop_ = (const unsigned char *)jamo_end_;
+    unsigned long jamo_code_point_;
+    unsigned int jamo_more_;
+    unsigned char jamo_low_ = 0x80u, jamo_high_ = 0xBFu; /* the range of the next byte */
 
-    if (p >= stop) return JAMO_UTF8_END;
-    code_point = *p++;
-    if (code_point < 0x80u) {
-        more = 0;
-    } else if (code_point >= 0xC2u && code_point <= 0xDFu) {
-        more = 1;
-        code_point &= 0x1Fu;
-    } else if (code_point >= 0xE0u && code_point <= 0xEFu) {
-        more = 2;
-        if (code_point == 0xE0u) low = 0xA0u;  /* no overlong form */
-        if (code_point == 0xEDu) high = 0x9Fu; /* no surrogate */
-        code_point &= 0x0Fu;
-    } else if (code_point >= 0xF0u && code_point <= 0xF4u) {
-        more = 3;
-        if (code_point == 0xF0u) low = 0x90u;  /* no overlong form */
-        if (code_point == 0xF4u) high = 0x8Fu; /* nothing above U+10FFFF */
-        code_point &= 0x07u;
+    if (jamo_p_ >= jamo_stop_) return JAMO_UTF8_END;
+    jamo_code_point_ = *jamo_p_++;
+    if (jamo_code_point_ < 0x80u) {
+        jamo_more_ = 0u;
+    } else if (jamo_code_point_ >= 0xC2u && jamo_code_point_ <= 0xDFu) {
+        jamo_more_ = 1u;
+        jamo_code_point_ &= 0x1Fu;
+    } else if (jamo_code_point_ >= 0xE0u && jamo_code_point_ <= 0xEFu) {
+        jamo_more_ = 2u;
+        if (jamo_code_point_ == 0xE0u) jamo_low_ = 0xA0u;  /* no overlong form */
+        if (jamo_code_point_ == 0xEDu) jamo_high_ = 0x9Fu; /* no surrogate */
+        jamo_code_point_ &= 0x0Fu;
+    } else if (jamo_code_point_ >= 0xF0u && jamo_code_point_ <= 0xF4u) {
+        jamo_more_ = 3u;
+        if (jamo_code_point_ == 0xF0u) jamo_low_ = 0x90u;  /* no overlong form */
+        if (jamo_code_point_ == 0xF4u) jamo_high_ = 0x8Fu; /* nothing above U+10FFFF */
+        jamo_code_point_ &= 0x07u;
     } else {
         /* A continuation byte, C0, C1 or F5-FF: a subpart of its own. */
-        *text = (const char *)p;
+        *jamo_text_ = (const char *)jamo_p_;
         return 0xFFFDUL;
     }
-    for (; more > 0; --more) {
+    for (; jamo_more_ > 0u; --jamo_more_) {
         /* What was read so far is a maximal subpart, and the byte that
          * breaks it is left for the next call. */
-        if (p >= stop || *p < low || *p > high) {
-            *text = (const char *)p;
+        if (jamo_p_ >= jamo_stop_ || *jamo_p_ < jamo_low_ || *jamo_p_ > jamo_high_) {
+            *jamo_text_ = (const char *)jamo_p_;
             return 0xFFFDUL;
         }
-        code_point = code_point << 6 | (unsigned long)(*p++ & 0x3Fu);
-        low = 0x80u;
-        high = 0xBFu;
+        jamo_code_point_ = jamo_code_point_ << 6 | (unsigned long)(*jamo_p_++ & 0x3Fu);
+        jamo_low_ = 0x80u;
+        jamo_high_ = 0xBFu;
     }
-    *text = (const char *)p;
-    return code_point;
+    *jamo_text_ = (const char *)jamo_p_;
+    return jamo_code_point_;
 }
 
 #endif /* JAMO_COMPOSE_H */
