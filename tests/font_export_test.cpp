@@ -249,24 +249,55 @@ TEST(FontExport, AFailedPieceEndsTheWriting)
 TEST(CHeader, ArrayNamesAreCNames)
 {
     const struct {
-        std::string_view stem, name;
+        std::string_view stem;
+        std::optional<std::string_view> name;
     } cases[] = {
         {"my_font", "my_font"},
         {"MyFont2", "MyFont2"},
-        {"my-font v2", "my_font_v2"},
-        {"font.min", "font_min"},
-        {"\xea\xb8\x80\xea\xbc\xb4", "font___"},  // 글꼴: a '_' for each character
-        {"a\xff", "a_"},                            // a byte that is not UTF-8
+        {"my-font v2", "my_002D_font_0020_v2"},
+        {"font.min", "font_002E_min"},
+        // Each character that is not in C names by its code point, apart from the next.
+        {"\xed\x95\x9c\xea\xb8\x80", "font_D55C_AE00"},  // 한글
+        {"\xea\xb8\x80\xea\xbc\xb4", "font_AE00_AF34"},  // 글꼴
+        {"a\xed\x95\x9c" "1", "a_D55C_1"},
+        {"a\xff", "a_xFF"},  // a byte that is not UTF-8
+        {"a\xc3\xbf", "a_00FF"},
+        {"\xf0\x9f\x98\x80", "font_1F600"},
         {"8x4x4", "font_8x4x4"},
         {"_private", "font__private"},
         {"", "font_"},
         {"int", "font_int"},
         {"class", "font_class"},
+        {"typeof", "font_typeof"},
         {"main", "font_main"},
         {"PROGMEM", "font_PROGMEM"},
+        // The C library's, avr-libc's and Arduino's names and reserved patterns, and macros.
+        {"NULL", "font_NULL"},
+        {"EOF", "font_EOF"},
+        {"errno", "font_errno"},
+        {"stdin", "font_stdin"},
+        {"size_t", "font_size_t"},
+        {"uint8_t", "font_uint8_t"},
+        {"strlen", "font_strlen"},
+        {"isdigit", "font_isdigit"},
+        {"PORTB", "font_PORTB"},
+        {"SREG", "font_SREG"},
+        {"F_CPU", "font_F_CPU"},
+        {"setup", "font_setup"},
+        {"Serial", "font_Serial"},
         {"integer", "integer"},
+        {"island", "font_island"},
+        {"Island", "Island"},
+        // The composer's.
+        {"jamo_compose", std::nullopt},
+        {"JAMO_FONT", std::nullopt},
+        {"jamo", "jamo"},
     };
-    for (const auto& c : cases) EXPECT_EQ(font_export::c_name(c.stem), c.name) << c.stem;
+    for (const auto& c : cases) {
+        const std::optional<std::string> name = font_export::c_name(c.stem);
+        EXPECT_EQ(name.has_value(), c.name.has_value()) << c.stem;
+        if (name && c.name) EXPECT_EQ(*name, *c.name) << c.stem;
+    }
 }
 
 font_export::CHeader header_named(std::string array_name, font_file::Arrangement arrangement)
@@ -364,6 +395,24 @@ TEST(CHeader, ALeadingCellIsKeptInTheFilledArrangement)
     ASSERT_NE(start, lines.end());
     EXPECT_EQ(read_array(lines, std::size_t(start - lines.begin()) + 1).bytes,
               font_file::arrangement_bytes(font, font_file::Arrangement::filled));
+}
+
+TEST(CHeader, DeclaredItIsDefinedInTheFileThatAsks)
+{
+    const font_file::Font font = test_fonts::identity_font();
+    font_export::CHeader header = header_named("f", font_file::Arrangement::filled);
+    header.declare = true;
+    const std::vector<std::string> lines = lines_of(c_header_text(font, header));
+    const auto start = std::find(lines.begin(), lines.end(),
+                                 "extern const unsigned char f[F_SIZE] PROGMEM;");
+    ASSERT_NE(start, lines.end());
+    ASSERT_GE(lines.end() - start, 3);
+    EXPECT_EQ(start[1], "#ifdef F_DEFINE");
+    EXPECT_EQ(start[2], "const unsigned char f[F_SIZE] PROGMEM = {");
+    EXPECT_EQ(read_array(lines, std::size_t(start - lines.begin()) + 3).bytes,
+              font_file::arrangement_bytes(font, font_file::Arrangement::filled));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string>{"};", "#endif", "", "#endif /* F_H */"}));
 }
 
 TEST(CHeader, NamesCannotEndOrSpoilTheComment)

@@ -41,7 +41,7 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
-            "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]",
+            "jamofont export FONT -o FILE [--format F] [--arrangement A] [--declare] [--force]",
             "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--read-with TEXT] "
             "[--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
@@ -270,6 +270,11 @@ class CommandLine(ProgramTest):
              "name it with --format (bdf, hex, hfn, fnt, txt or h)"),
             (["export", "F.hfn", "-o", "F.bdf", "--format", "ttf"],
              "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
+            (["export", "missing.hfn", "-o", "jamo_compose.h"],
+             "a C header's array is named after its file, jamo_compose.h, and names that "
+             "begin with jamo_ or JAMO_ are jamo_compose.h's"),
+            (["export", "F.hfn", "-o", "F.bdf", "--declare"],
+             "--declare is for a C header (.h); F.bdf is a .bdf file"),
             (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],
              "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
         ]
@@ -683,7 +688,8 @@ class CHeaders(ProgramTest):
         cases = [  # font, output, options, array name, arrangement
             ("F.hfn", "my_font.h", [], "my_font", "filled"),
             ("F.fnt", "my_font.h", [], "my_font", "filled"),
-            ("F.hfn", "my-font v2.H", ["--arrangement", "compact"], "my_font_v2", "compact"),
+            ("F.hfn", "my-font v2.H", ["--arrangement", "compact"], "my_002D_font_0020_v2",
+             "compact"),
             ("F.fnt", "8x4.h", ["--arrangement", "compact"], "font_8x4", "compact"),
             ("F.fnt", "sub/int.inc", ["--format", "h", "--arrangement", "filled"], "font_int",
              "filled"),
@@ -708,7 +714,7 @@ class CHeaders(ProgramTest):
         # On standard output the array is named after the font.
         result = self.run_program("export", "F.hfn", "-o", "-", "--format", "h")
         self.assertEqual(result.status, 0)
-        self.assertEqual(header_array(result.out.decode()), ("F", filled_font(compact)))
+        self.assertEqual(header_array(result.out.decode()), ("font_F", filled_font(compact)))
 
     def test_a_compact_header_follows_the_rule_of_the_compact_arrangement(self):
         compact = ref.distinct_font(12)

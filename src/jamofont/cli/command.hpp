@@ -27,6 +27,7 @@ struct Options {
     std::optional<font_export::Format> format;
     std::optional<font_file::Arrangement> arrangement;  // of a C header
     bool force = false;
+    bool declare = false;  // a C header's font, extern
     std::string diff;
     std::string read_with;
 };

@@ -35,10 +35,17 @@ font_export::CHeader c_header_of(const Options& options, font_file::Arrangement 
     if (options.arrangement)
         command += arrangement == font_file::Arrangement::compact ? " --arrangement compact"
                                                                   : " --arrangement filled";
+    if (options.declare) command += " --declare";
     if (options.force) command += " --force";
-    const std::string array_name = font_export::c_name(stem);
-    return {to_output ? array_name + ".h" : std::string(file_name_of(options.output)), array_name,
-            std::string(file_name_of(options.font)), command, arrangement};
+    const std::optional<std::string> array_name = font_export::c_name(stem);
+    if (!array_name)
+        throw UsageError{"a C header's array is named after " +
+                         std::string(to_output ? "the font, " : "its file, ") +
+                         std::string(file_name_of(to_output ? options.font : options.output)) +
+                         ", and names that begin with jamo_ or JAMO_ are jamo_compose.h's"};
+    return {to_output ? *array_name + ".h" : std::string(file_name_of(options.output)),
+            *array_name, std::string(file_name_of(options.font)), command, arrangement,
+            options.declare};
 }
 
 void declare_export(CLI::App& command, Options& options)
@@ -68,6 +75,9 @@ void declare_export(CLI::App& command, Options& options)
                            : "unknown arrangement " + name + " (compact or filled)";
             },
             "", "arrangement"));
+    command.add_flag("--declare", options.declare,
+                     "A C header for a program of several files: the font declared extern, "
+                     "and defined where NAME_DEFINE is defined before it");
     command.add_flag("--force", options.force,
                      "Export a filled font to compact (or a compact C header) even "
                      "though set-leading cells that are not empty are lost");
@@ -81,9 +91,15 @@ void run_export(const Options& options)
     if (options.arrangement && !c_header)
         throw UsageError{"--arrangement is for a C header (.h); " + options.output + " is a ." +
                          std::string(font_export::name_of(format)) + " file"};
+    if (options.declare && !c_header)
+        throw UsageError{"--declare is for a C header (.h); " + options.output + " is a ." +
+                         std::string(font_export::name_of(format)) + " file"};
     // A C header is filled unless told: the drivers read that arrangement.
     const font_file::Arrangement header_arrangement =
         options.arrangement.value_or(font_file::Arrangement::filled);
+    // Named before the font is read, for the same reason.
+    const font_export::CHeader header =
+        c_header ? c_header_of(options, header_arrangement) : font_export::CHeader{};
     const bool arrangement =
         format == font_export::Format::compact || format == font_export::Format::filled;
     const bool to_compact = format == font_export::Format::compact ||
@@ -103,8 +119,7 @@ void run_export(const Options& options)
     if (!output_file::write_result(
             options.output, arrangement ? output_file::Content::binary : output_file::Content::text,
             [&](const output_file::PieceSink& write) {
-                return c_header ? font_export::write_c_header(
-                                      font, c_header_of(options, header_arrangement), write)
+                return c_header ? font_export::write_c_header(font, header, write)
                                 : font_export::write_font(font, format, write);
             },
             error))
@@ -114,7 +129,8 @@ void run_export(const Options& options)
 }  // namespace
 
 const Command export_command{
-    "export", "jamofont export FONT -o FILE [--format F] [--arrangement A] [--force]",
+    "export",
+    "jamofont export FONT -o FILE [--format F] [--arrangement A] [--declare] [--force]",
     "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, or a C header",
     declare_export, run_export};
 

@@ -143,8 +143,10 @@ constexpr std::array<std::pair<std::string_view, Format>, 6> format_names{{
     {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
     {"fnt", Format::filled}, {"txt", Format::text}, {"h", Format::c_header}}};
 
-// Names a header's array may not take: the keywords of C99 and C++20, the
-// program's entry, and the macro the header uses.
+// Names a header's array may not take as they are: the keywords of C99
+// and C++20 and GNU's typeof and asm; the names of the C library (beside
+// those its reserved patterns cover, see reserved_name), of avr-libc and of
+// the Arduino core; the program's entry, and the macro the header uses.
 constexpr std::string_view taken_names[] = {
     "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
     "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
@@ -157,7 +159,55 @@ constexpr std::string_view taken_names[] = {
     "operator", "or", "or_eq", "private", "protected", "public", "reinterpret_cast",
     "requires", "static_assert", "static_cast", "template", "this", "thread_local", "throw",
     "true", "try", "typeid", "typename", "using", "virtual", "wchar_t", "xor", "xor_eq",
-    "main", "PROGMEM"};
+    "typeof", "main", "PROGMEM",
+    // The C library.
+    "abort", "abs", "acos", "asin", "assert", "atan", "atan2", "atexit", "atof", "atoi", "atol",
+    "atoll", "bsearch", "calloc", "cbrt", "ceil", "clearerr", "clock", "complex", "copysign",
+    "cos", "cosh", "ctime", "difftime", "div", "errno", "exit", "exp", "exp2", "fabs",
+    "fclose", "fdim", "feof", "ferror", "fflush", "fgetc", "fgetpos", "fgets", "floor", "fma",
+    "fmax", "fmin", "fmod", "fopen", "fprintf", "fputc", "fputs", "fread", "free", "freopen",
+    "frexp", "fscanf", "fseek", "fsetpos", "ftell", "fwrite", "getc", "getchar", "getenv",
+    "gets", "gmtime", "hypot", "imaginary", "labs", "ldexp", "ldiv", "llabs", "lldiv", "log",
+    "log10", "log2", "longjmp", "lrint", "lround", "malloc", "mblen", "mbstowcs", "mbtowc",
+    "mktime", "modf", "nan", "offsetof", "perror", "pow", "printf", "putc", "putchar", "puts",
+    "qsort", "raise", "rand", "realloc", "remove", "rename", "rewind", "rint", "round",
+    "scanf", "setbuf", "setjmp", "setlocale", "setvbuf", "signal", "sin", "sinh", "snprintf",
+    "sprintf", "sqrt", "srand", "sscanf", "stderr", "stdin", "stdout", "system", "tan", "tanh",
+    "time", "tmpfile", "tmpnam", "trunc", "ungetc", "va_arg", "va_copy", "va_end", "va_start",
+    "vfprintf", "vprintf", "vsnprintf", "vsprintf", "wctomb", "wcstombs", "fdopen", "fileno",
+    "index", "rindex", "bzero", "bcopy", "random", "srandom", "environ",
+    // avr-libc beside those.
+    "cli", "sei", "dtostre", "dtostrf", "itoa", "ltoa", "ultoa", "utoa", "pgm_read_byte",
+    "pgm_read_word", "pgm_read_dword", "pgm_read_float", "pgm_read_ptr", "eeprom_read_byte",
+    "wdt_reset", "wdt_enable", "wdt_disable", "sleep_mode", "square", "isfinite", "isinf",
+    "isnan", "signbit", "fdevopen",
+    // The Arduino core and the libraries it comes with.
+    "setup", "loop", "init", "initVariant", "yield", "pinMode", "digitalWrite", "digitalRead",
+    "analogRead", "analogReference", "analogWrite", "millis", "micros", "delay",
+    "delayMicroseconds", "pulseIn", "pulseInLong", "shiftOut", "shiftIn", "attachInterrupt",
+    "detachInterrupt", "interrupts", "noInterrupts", "tone", "noTone", "randomSeed", "map",
+    "makeWord", "word", "bit", "byte", "boolean", "lowByte", "highByte", "bitRead", "bitSet",
+    "bitClear", "bitWrite", "min", "max", "constrain", "radians", "degrees", "sq",
+    "serialEvent", "serialEventRun", "Serial", "Serial1", "Serial2", "Serial3", "String",
+    "Print", "Printable", "Stream", "HardwareSerial", "Wire", "TwoWire", "Server", "Client",
+    "IPAddress", "Udp", "EEPROM", "SPISettings", "SoftwareSerial"};
+
+// The C library's reserved patterns: what begins with "is", "to", "str",
+// "mem" or "wcs" and a lower-case letter, and, by POSIX, what ends in "_t".
+// A name without a lower-case letter is a macro's (NULL, EOF, PORTB, F_CPU).
+bool reserved_name(std::string_view name)
+{
+    if (std::find(std::begin(taken_names), std::end(taken_names), name) != std::end(taken_names))
+        return true;
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return true;
+    if (name.ends_with("_t")) return true;
+    for (const std::string_view prefix : {"is", "to", "str", "mem", "wcs"})
+        if (name.size() > prefix.size() && name.starts_with(prefix) &&
+            name[prefix.size()] >= 'a' && name[prefix.size()] <= 'z')
+            return true;
+    return false;
+}
 
 // The compatibility jamo (U+3131...) that name the cells, as people write
 // the letters on their own: by initial, vowel and final, in Unicode order.
@@ -277,22 +327,45 @@ bool write_hex(const font_file::Font& font, const PieceWriter& write)
     return out.finish();
 }
 
-std::string c_name(std::string_view stem)
+std::optional<std::string> c_name(std::string_view stem)
 {
     std::string name;
+    bool encoded_last = false;
     for (std::size_t at = 0; at < stem.size();) {
         const char c = stem[at];
         const bool c_character = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                  (c >= '0' && c <= '9') || c == '_';
-        // A character of several bytes, or a byte that is not UTF-8, is one '_'.
-        const std::size_t length = c_character ? 1 : std::max<std::size_t>(
-                                                         visible_text::decode(stem, at).length, 1);
-        name += c_character ? c : '_';
-        at += length;
+        if (c_character) {
+            // An encoded character is parted from a letter or digit after it.
+            if (encoded_last && c != '_') name += '_';
+            name += c;
+            encoded_last = false;
+            ++at;
+            continue;
+        }
+        const visible_text::Decoded decoded = visible_text::decode(stem, at);
+        constexpr char digits[] = "0123456789ABCDEF";
+        std::string hex;
+        if (decoded.invalid) {
+            // A byte that is not UTF-8: 'x' and its two digits, apart from U+00XX.
+            const auto byte = static_cast<unsigned char>(c);
+            hex = {'x', digits[byte >> 4], digits[byte & 0xF]};
+        } else {
+            // The code point as U+ writes it: four hex digits or more.
+            for (char32_t rest = decoded.character; rest != 0 || hex.size() < 4; rest >>= 4)
+                hex.insert(hex.begin(), digits[rest & 0xF]);
+        }
+        at += decoded.length;
+        name += '_' + hex;
+        encoded_last = true;
     }
-    const bool taken = std::find(std::begin(taken_names), std::end(taken_names), name) !=
-                       std::end(taken_names);
-    if (name.empty() || name[0] == '_' || (name[0] >= '0' && name[0] <= '9') || taken)
+    if (name.starts_with("jamo_") || name.starts_with("JAMO_")) return std::nullopt;
+    // "font_" before what would begin with a digit or '_' or be empty; only
+    // "font" before an encoded character, whose '_' it keeps.
+    if (!name.empty() && !stem.empty() && name[0] == '_' && stem[0] != '_')
+        name = "font" + name;
+    else if (name.empty() || name[0] == '_' || (name[0] >= '0' && name[0] <= '9') ||
+             reserved_name(name))
         name = "font_" + name;
     return name;
 }
@@ -305,6 +378,8 @@ bool write_c_header(const font_file::Font& font, const CHeader& header, const Pi
     const std::string guard = upper(header.array_name) + "_H";
     const std::string size_macro = upper(header.array_name) + "_SIZE";
     const std::string cells_macro = upper(header.array_name) + "_CELLS";
+    const std::string define_macro = upper(header.array_name) + "_DEFINE";
+    const std::string array = "const unsigned char " + header.array_name + "[" + size_macro + "] PROGMEM";
 
     std::string top =
         "/* " + comment_text(header.file_name) + ": an 8x4x4 Hangul bitmap font, from " +
@@ -317,13 +392,19 @@ bool write_c_header(const font_file::Font& font, const CHeader& header, const Pi
         " * 4 of final consonants follow one another" +
         (filled ? ", each set led by an empty cell" : "") +
         ".\n"
-        " * jamo_compose.h composes a syllable of one cell of each group.\n"
+        " * jamo_compose.h composes a syllable of one cell of each group.\n *\n" +
+        (header.declare
+             ? " * Declared wherever it is included; defined in the one file of a program\n"
+               " * that defines " + define_macro + " before it.\n"
+             : std::string(" * Each file that includes it holds a copy: for a program of several files\n"
+                           " * make one with jamofont export --declare.\n")) +
         " */\n#ifndef " + guard + "\n#define " + guard +
         "\n\n#ifdef __AVR__\n#include <avr/pgmspace.h>\n#endif\n#ifndef PROGMEM\n#define "
         "PROGMEM\n#endif\n\n#define " + size_macro + " " + std::to_string(bytes.size()) +
-        "u\n#define " + cells_macro + " " + std::to_string(cells) +
-        "u\n\nstatic const unsigned char " + header.array_name + "[" + size_macro +
-        "] PROGMEM = {\n";
+        "u\n#define " + cells_macro + " " + std::to_string(cells) + "u\n\n" +
+        (header.declare ? "extern " + array + ";\n#ifdef " + define_macro + "\n" + array
+                        : "static " + array) +
+        " = {\n";
 
     // Long names may make it longer than a piece.
     if (!write(std::as_bytes(std::span(top)))) return false;
@@ -352,7 +433,7 @@ bool write_c_header(const font_file::Font& font, const CHeader& header, const Pi
             }
     assert(at == bytes.size());
     out.make_room(bdf_header_bound);
-    out.put("};\n\n#endif /* ");
+    out.put(header.declare ? "};\n#endif\n\n#endif /* " : "};\n\n#endif /* ");
     out.put(guard);
     out.put(" */\n");
     return out.finish();

@@ -31,13 +31,20 @@ struct CHeader {
     std::string source_name;  // the font's
     std::string command;      // the command line that made it
     font_file::Arrangement arrangement = font_file::Arrangement::filled;
+    // Declared extern, and defined only where NAME_DEFINE is defined before
+    // it: one font for a program of several files.  Else a static array.
+    bool declare = false;
 };
 
-// A C name for the array of a header named `stem` ("my_font" of my_font.h):
-// each character that can't be in a C name becomes '_', and "font_" goes in
-// front of a name that would begin with a digit or '_', be empty, or be a
-// keyword of C or C++ or a name the header or its platform takes.
-std::string c_name(std::string_view stem);
+// A C name for the array of a header named `stem` ("my_font" of my_font.h),
+// one for each stem: each character that can't be in a C name becomes '_'
+// and its code point in hex (한글: _D55C_AE00; a byte that is not UTF-8,
+// _xFF), and "font_" goes in front of a name that would begin with a digit
+// or '_', be empty, or be a keyword of C or C++ or a name the C library,
+// avr-libc or the Arduino core takes or reserves (those without a lower-case
+// letter are macros'); "font" alone before an encoded character.  Nothing
+// for a name that begins with jamo_ or JAMO_, which are the composer's.
+std::optional<std::string> c_name(std::string_view stem);
 
 // BDF 2.1 and GNU Unifont .hex hold the 11,172 syllables, the 67
 // conjoining jamo (from set 0 of their groups) and U+0020; .hfn and .fnt
@@ -52,9 +59,10 @@ using PieceWriter = std::function<bool(std::span<const std::byte>)>;
 // A C header goes out named "jamo_font" here; write_c_header names it.
 bool write_font(const font_file::Font& font, Format format, const PieceWriter& write);
 
-// A C header holds the font in `header.arrangement` as a static array of
-// unsigned char, in flash on AVR (PROGMEM), 16 bytes a line and a comment
-// naming each cell; valid C99 and C++11.
+// A C header holds the font in `header.arrangement` as an array of unsigned
+// char, in flash where the platform has PROGMEM, 16 bytes a line and a
+// comment naming each cell; clean C99 and C++98 to C++17 under the
+// composer's warnings.
 bool write_c_header(const font_file::Font& font, const CHeader& header, const PieceWriter& write);
 
 // The same bytes, all together.
