@@ -64,6 +64,22 @@ TEST(JamoCompose, EverySyllableInBothArrangementsIsJamofontsOwn)
         }
 }
 
+TEST(JamoCompose, AFontReadByOffsetNeedsNoPointer)
+{
+    const std::vector<std::byte> bytes =
+        font_file::arrangement_bytes(sample_font(), font_file::Arrangement::filled);
+    const auto* flash = reinterpret_cast<const unsigned char*>(bytes.data());
+    Cells direct(composition::syllable_count), external(composition::syllable_count);
+    ASSERT_EQ(compose_every_syllable(flash, unsigned(bytes.size()),
+                                     reinterpret_cast<unsigned char(*)[32]>(direct.data())),
+              1);
+    ASSERT_EQ(compose_every_syllable_external(
+                  flash, unsigned(bytes.size()),
+                  reinterpret_cast<unsigned char(*)[32]>(external.data())),
+              1);
+    EXPECT_EQ(external, direct);
+}
+
 TEST(JamoCompose, AnythingButASyllableOrAFontLeavesTheCellAlone)
 {
     const std::vector<std::byte> bytes =
