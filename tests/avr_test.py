@@ -8,7 +8,7 @@ composes it, and writes the cells in hex to the UART; simavr runs it, and its
 output must be jamofont's own .hex export of the same syllables, and the
 CRC-32 of all 11,172 composed syllables that of jamofont's.  The font must
 sit in flash, not RAM, and the composer's size in flash is reported (at most
-1 KiB beyond the font).
+800 bytes beyond the font, and no RAM).
 
 Exits 77 (skipped) when avr-gcc or simavr is not installed.
 """
@@ -30,7 +30,7 @@ RAM_SIZE = 2048
 # other characters, and malformed sequences of each kind.
 TEXT = ("한글 글꼴: 쾌 퀭 뷁 꿹 힣 각 칵 읽 ㅋ A 😀\n".encode() +
         b"\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80 \xe1\x80 \xf0\x9f\x98 \x80\xbf \xea\xb0")
-COMPOSER_LIMIT = 1024
+COMPOSER_LIMIT = 800
 SKIPPED = 77
 
 
@@ -154,18 +154,21 @@ def main():
 
         # What the composer alone adds, libgcc's division included.
         size_source = os.path.join(HERE, "avr", "composer_size.c")
-        sizes = []
+        sizes, rams = [], []
         for defines in [[], ["-DCOMPOSER"]]:
             elf = os.path.join(work, f"size{len(defines)}.elf")
             run([tools["avr-gcc"], f"-mmcu={MCU}", "-Os", "-std=c99", "-Wall", "-Wextra",
                  "-pedantic", "-Werror", "-I", os.path.join(SOURCE, "c"), *defines, size_source,
                  "-o", elf])
-            sizes.append(flash_size(sections(tools["avr-size"], elf)))
-        composer = sizes[1] - sizes[0]
-        print(f"composer (jamo_compose and jamo_utf8_next, -Os): {composer} bytes of flash")
-        if composer > COMPOSER_LIMIT:
-            failures.append(f"the composer takes {composer} bytes of flash, more than "
-                            f"{COMPOSER_LIMIT}")
+            built = sections(tools["avr-size"], elf)
+            sizes.append(flash_size(built))
+            rams.append(built.get(".data", 0) + built.get(".bss", 0))
+        composer, composer_ram = sizes[1] - sizes[0], rams[1] - rams[0]
+        print(f"composer (jamo_compose and jamo_utf8_next, -Os): {composer} bytes of flash, "
+              f"{composer_ram} of RAM")
+        if composer > COMPOSER_LIMIT or composer_ram != 0:
+            failures.append(f"the composer takes {composer} bytes of flash (at most "
+                            f"{COMPOSER_LIMIT}) and {composer_ram} of RAM (none)")
         for failure in failures:
             print(f"avr_test: {failure}", file=sys.stderr)
         return 1 if failures else 0
