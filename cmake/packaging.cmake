@@ -73,6 +73,10 @@ if(WIN32)
     install(FILES samples/unijamo.hfn DESTINATION samples)
     # The composer for firmware, as it is: C compilers take its LF line ends.
     install(FILES c/jamo_compose.h DESTINATION c)
+    # The Arduino library, as its own zip for the IDE's Add .ZIP Library.
+    if(JAMOHANGUL_ZIP)
+        install(FILES ${JAMOHANGUL_ZIP} DESTINATION arduino)
+    endif()
     install_crlf(README.md README.txt .)
     install_crlf(LICENSE LICENSE.txt .)
     # The sample font's licence in full, from the build machine's Debian.
@@ -152,6 +156,7 @@ endif()
 install(TARGETS jamopad jamofont RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES samples/unijamo.hfn DESTINATION ${CMAKE_INSTALL_DATADIR}/jamopad/samples)
 install(FILES c/jamo_compose.h DESTINATION ${CMAKE_INSTALL_DATADIR}/jamopad/c)
+install(FILES ${JAMOHANGUL_ZIP} DESTINATION ${CMAKE_INSTALL_DATADIR}/jamopad/arduino)
 install_gzipped(doc/jamopad.1 jamopad.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install_gzipped(doc/jamofont.1 jamofont.1 ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -179,6 +184,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 begins with an empty cell. jamofont draws such a font as a sheet or composes
 Hangul text with it, in the terminal or as a PNG image, and exports it to BDF,
 GNU Unifont .hex, either arrangement or a C header for firmware, beside which
-goes jamo_compose.h, a composer in C for microcontrollers. A sample font
-derived from GNU Unifont is included.")
+goes jamo_compose.h, a composer in C for microcontrollers, also as the
+Arduino library JamoHangul. A sample font derived from GNU Unifont is
+included.")
 include(CPack)

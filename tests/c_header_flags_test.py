@@ -13,11 +13,17 @@ them, a header made with --declare and defined, and the composer, and
 calls it with every font: it must compile without a warning, which also
 shows that no font's array is left out by another's guard.
 
+The C snippets of doc/firmware.md (a block whose first line is
+/* NAME.c */) compile under the same table as they are written, beside the
+header they name; and the two files of its include-once case, linked by
+avr-gcc, hold the font in flash once.
+
 Exits 77 (skipped) when none of the cross compilers is installed.
 """
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -26,6 +32,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 SAMPLE = os.path.join(SOURCE, "samples", "unijamo.hfn")
+FIRMWARE_PAGE = os.path.join(SOURCE, "doc", "firmware.md")
 ARDUINO_CORE = "/usr/share/arduino/hardware/arduino/avr"
 SKIPPED = 77
 
@@ -94,6 +101,15 @@ def probe(headers, fonts, arduino):
     return "\n".join(lines)
 
 
+def snippets():
+    """{file name: text} of the page's C blocks."""
+    with open(FIRMWARE_PAGE, encoding="utf-8") as f:
+        page = f.read()
+    return {name: text for text, name in
+            ((m.group(1), m.group(2)) for m in
+             re.finditer(r"```c\n(/\* (\w+\.c) \*/\n.*?)```", page, re.S))}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True, help="the jamofont program")
@@ -114,6 +130,22 @@ def main():
         if len(set(fonts)) != len(fonts):
             print(f"c_header_flags_test: names came out the same: {fonts}", file=sys.stderr)
             return 1
+
+        # The page's snippets, each beside the header its case wants: the
+        # two files of the include-once case share one made with --declare.
+        pieces = snippets()
+        if set(pieces) != {"draw_line.c", "font.c", "screen.c"}:
+            print(f"c_header_flags_test: {FIRMWARE_PAGE} has the snippets {sorted(pieces)}",
+                  file=sys.stderr)
+            return 1
+        for name, text in pieces.items():
+            folder = os.path.join(work, "shared" if name != "draw_line.c" else "single")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        for folder, declare in [("single", []), ("shared", ["--declare"])]:
+            run([options.program, "export", SAMPLE, "-o", os.path.join(work, folder, "font.h"),
+                 *declare])
 
         jobs = []
         for compiler, language, target, headers in compilers:
@@ -142,6 +174,17 @@ def main():
                             "-I", os.path.join(ARDUINO_CORE, "cores", "arduino"),
                             "-I", os.path.join(ARDUINO_CORE, "variants", "standard")]
             done = subprocess.run(command, capture_output=True, text=True)
+            if done.returncode == 0 and not done.stderr:
+                for name in pieces:
+                    folder = os.path.join(work, "shared" if name != "draw_line.c" else "single")
+                    language_flags = ["-x", "c++"] if language == "c++" else []
+                    snippet = [compiler, *target, *standard.split(), *FLAGS, "-I", folder,
+                               "-I", os.path.join(SOURCE, "c"), *language_flags, "-c",
+                               os.path.join(folder, name), "-o", f"{path}-{name}.o"]
+                    done = subprocess.run(snippet, capture_output=True, text=True)
+                    if done.returncode != 0 or done.stderr:
+                        done.stderr = f"doc/firmware.md's {name}:\n{done.stderr}"
+                        break
             return tag, done
 
         failed = 0
@@ -152,6 +195,25 @@ def main():
                 if not clean:
                     failed += 1
                     print(done.stderr[-4000:], file=sys.stderr)
+        # The include-once case linked: the font once in flash, not twice.
+        if shutil.which("avr-gcc") and shutil.which("avr-size"):
+            shared = os.path.join(work, "shared")
+            main_file = os.path.join(shared, "main.c")
+            with open(main_file, "w", encoding="ascii") as f:
+                f.write("int compose(unsigned long code_point, unsigned char cell[32]);\n"
+                        "unsigned char cell[32];\n"
+                        "int main(void) { return compose(0xAC00UL, cell); }\n")
+            elf = os.path.join(shared, "two_files.elf")
+            run(["avr-gcc", "-mmcu=atmega328p", "-Os", "-flto", "-std=c99", *FLAGS,
+                 "-I", shared, "-I", os.path.join(SOURCE, "c"), main_file,
+                 os.path.join(shared, "font.c"), os.path.join(shared, "screen.c"), "-o", elf])
+            sizes = subprocess.run(["avr-size", "-A", elf], capture_output=True, text=True,
+                                   check=True).stdout
+            text = int(re.search(r"^\.text\s+(\d+)", sizes, re.M).group(1))
+            print(f"doc/firmware.md's two files, linked by avr-gcc -flto: {text} bytes of .text")
+            if not 11520 <= text < 2 * 11520:
+                print("c_header_flags_test: the font is not in flash once", file=sys.stderr)
+                failed += 1
         missing = sorted(set(c[0] for c in COMPILERS) - set(c[0] for c in compilers))
         if missing:
             print(f"not installed: {', '.join(missing)}")
