@@ -296,7 +296,9 @@ TEST(CHeader, ArrayNamesAreCNames)
     for (const auto& c : cases) {
         const std::optional<std::string> name = font_export::c_name(c.stem);
         EXPECT_EQ(name.has_value(), c.name.has_value()) << c.stem;
-        if (name && c.name) EXPECT_EQ(*name, *c.name) << c.stem;
+        if (name && c.name) {
+            EXPECT_EQ(*name, *c.name) << c.stem;
+        }
     }
 }
 
