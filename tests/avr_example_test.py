@@ -162,9 +162,14 @@ def main():
 
             ram_file, uart_file = os.path.join(build, "display"), os.path.join(build, "uart")
             elf = os.path.join(build, example + ".ino.elf")
+            # simavr 1.6 keeps its IRQs to the end (avr_terminate frees
+            # not them): a sanitized build's leak check is not for it.
+            simulator_environment = dict(os.environ, ASAN_OPTIONS=":".join(
+                filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
             simulated = subprocess.run([options.display_sim, mcu, str(FREQUENCY), elf,
                                         str(CYCLES), ram_file, uart_file],
-                                       capture_output=True, text=True, timeout=600)
+                                       capture_output=True, text=True, timeout=600,
+                                       env=simulator_environment)
             if simulated.returncode != 0:
                 failures.append(f"{name} on {mcu}: display_sim exited {simulated.returncode}:\n"
                                 f"{simulated.stderr[-2000:]}")

@@ -79,5 +79,8 @@ int main(int argc, char **argv)
                 (unsigned long long)avr->cycle);
         return 1;
     }
+    avr_terminate(avr);
+    free(firmware.flash);
+    free(avr);
     return 0;
 }
