@@ -291,7 +291,9 @@ TEST(CHeader, ArrayNamesAreCNames)
         // The composer's.
         {"jamo_compose", std::nullopt},
         {"JAMO_FONT", std::nullopt},
-        {"jamo", "jamo"},
+        {"Jamo_Font", std::nullopt},
+        {"jamo", std::nullopt},
+        {"jamofont", "jamofont"},
     };
     for (const auto& c : cases) {
         const std::optional<std::string> name = font_export::c_name(c.stem);

@@ -271,8 +271,8 @@ class CommandLine(ProgramTest):
             (["export", "F.hfn", "-o", "F.bdf", "--format", "ttf"],
              "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
             (["export", "missing.hfn", "-o", "jamo_compose.h"],
-             "a C header's array is named after its file, jamo_compose.h, and names that "
-             "begin with jamo_ or JAMO_ are jamo_compose.h's"),
+             "a C header's array is named after its file, jamo_compose.h, and jamo_compose.h "
+             "takes jamo and the names that begin with jamo_, in any case"),
             (["export", "F.hfn", "-o", "F.bdf", "--declare"],
              "--declare is for a C header (.h); F.bdf is a .bdf file"),
             (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],

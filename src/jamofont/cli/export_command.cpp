@@ -42,7 +42,8 @@ font_export::CHeader c_header_of(const Options& options, font_file::Arrangement 
         throw UsageError{"a C header's array is named after " +
                          std::string(to_output ? "the font, " : "its file, ") +
                          std::string(file_name_of(to_output ? options.font : options.output)) +
-                         ", and names that begin with jamo_ or JAMO_ are jamo_compose.h's"};
+                         ", and jamo_compose.h takes jamo and the names that begin with jamo_, "
+                         "in any case"};
     return {to_output ? *array_name + ".h" : std::string(file_name_of(options.output)),
             *array_name, std::string(file_name_of(options.font)), command, arrangement,
             options.declare};

@@ -359,7 +359,9 @@ std::optional<std::string> c_name(std::string_view stem)
         name += '_' + hex;
         encoded_last = true;
     }
-    if (name.starts_with("jamo_") || name.starts_with("JAMO_")) return std::nullopt;
+    // The composer's names, and macros (upper(name) + "_SIZE") that would be.
+    const std::string capitals = upper(name);
+    if (capitals == "JAMO" || capitals.starts_with("JAMO_")) return std::nullopt;
     // "font_" before what would begin with a digit or '_' or be empty; only
     // "font" before an encoded character, whose '_' it keeps.
     if (!name.empty() && !stem.empty() && name[0] == '_' && stem[0] != '_')

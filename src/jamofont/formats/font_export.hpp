@@ -43,7 +43,8 @@ struct CHeader {
 // or '_', be empty, or be a keyword of C or C++ or a name the C library,
 // avr-libc or the Arduino core takes or reserves (those without a lower-case
 // letter are macros'); "font" alone before an encoded character.  Nothing
-// for a name that begins with jamo_ or JAMO_, which are the composer's.
+// for jamo or a name that begins with jamo_, in any case: the composer's
+// names begin with jamo_ and JAMO_, and so would the header's macros.
 std::optional<std::string> c_name(std::string_view stem);
 
 // BDF 2.1 and GNU Unifont .hex hold the 11,172 syllables, the 67
