@@ -259,7 +259,9 @@ TEST(CHeader, ArrayNamesAreCNames)
         // Each character that is not in C names by its code point, apart from the next.
         {"\xed\x95\x9c\xea\xb8\x80", "font_D55C_AE00"},  // 한글
         {"\xea\xb8\x80\xea\xbc\xb4", "font_AE00_AF34"},  // 글꼴
-        {"a\xed\x95\x9c" "1", "a_D55C_1"},
+        {"a\xed\x95\x9c"
+         "1",
+         "a_D55C_1"},
         {"a\xff", "a_xFF"},  // a byte that is not UTF-8
         {"a\xc3\xbf", "a_00FF"},
         {"\xf0\x9f\x98\x80", "font_1F600"},
@@ -407,8 +409,8 @@ TEST(CHeader, DeclaredItIsDefinedInTheFileThatAsks)
     font_export::CHeader header = header_named("f", font_file::Arrangement::filled);
     header.declare = true;
     const std::vector<std::string> lines = lines_of(c_header_text(font, header));
-    const auto start = std::find(lines.begin(), lines.end(),
-                                 "extern const unsigned char f[F_SIZE] PROGMEM;");
+    const auto start =
+        std::find(lines.begin(), lines.end(), "extern const unsigned char f[F_SIZE] PROGMEM;");
     ASSERT_NE(start, lines.end());
     ASSERT_GE(lines.end() - start, 3);
     EXPECT_EQ(start[1], "#ifdef F_DEFINE");

@@ -73,10 +73,10 @@ TEST(JamoCompose, AFontReadByOffsetNeedsNoPointer)
     ASSERT_EQ(compose_every_syllable(flash, unsigned(bytes.size()),
                                      reinterpret_cast<unsigned char(*)[32]>(direct.data())),
               1);
-    ASSERT_EQ(compose_every_syllable_external(
-                  flash, unsigned(bytes.size()),
-                  reinterpret_cast<unsigned char(*)[32]>(external.data())),
-              1);
+    ASSERT_EQ(
+        compose_every_syllable_external(flash, unsigned(bytes.size()),
+                                        reinterpret_cast<unsigned char(*)[32]>(external.data())),
+        1);
     EXPECT_EQ(external, direct);
 }
 

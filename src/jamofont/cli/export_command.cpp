@@ -45,7 +45,10 @@ font_export::CHeader c_header_of(const Options& options, font_file::Arrangement 
                          ", and jamo_compose.h takes jamo and the names that begin with jamo_, "
                          "in any case"};
     return {to_output ? *array_name + ".h" : std::string(file_name_of(options.output)),
-            *array_name, std::string(file_name_of(options.font)), command, arrangement,
+            *array_name,
+            std::string(file_name_of(options.font)),
+            command,
+            arrangement,
             options.declare};
 }
 
@@ -130,8 +133,7 @@ void run_export(const Options& options)
 }  // namespace
 
 const Command export_command{
-    "export",
-    "jamofont export FONT -o FILE [--format F] [--arrangement A] [--declare] [--force]",
+    "export", "jamofont export FONT -o FILE [--format F] [--arrangement A] [--declare] [--force]",
     "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, or a C header",
     declare_export, run_export};
 

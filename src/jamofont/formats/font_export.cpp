@@ -148,49 +148,48 @@ constexpr std::array<std::pair<std::string_view, Format>, 6> format_names{{
 // those its reserved patterns cover, see reserved_name), of avr-libc and of
 // the Arduino core; the program's entry, and the macro the header uses.
 constexpr std::string_view taken_names[] = {
-    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
-    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
-    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef",
-    "union", "unsigned", "void", "volatile", "while", "alignas", "alignof", "and", "and_eq",
-    "asm", "bitand", "bitor", "bool", "catch", "char8_t", "char16_t", "char32_t", "class",
-    "compl", "concept", "consteval", "constexpr", "constinit", "const_cast", "co_await",
-    "co_return", "co_yield", "decltype", "delete", "dynamic_cast", "explicit", "export",
-    "false", "friend", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr",
-    "operator", "or", "or_eq", "private", "protected", "public", "reinterpret_cast",
-    "requires", "static_assert", "static_cast", "template", "this", "thread_local", "throw",
-    "true", "try", "typeid", "typename", "using", "virtual", "wchar_t", "xor", "xor_eq",
-    "typeof", "main", "PROGMEM",
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
+    "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict",
+    "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union",
+    "unsigned", "void", "volatile", "while", "alignas", "alignof", "and", "and_eq", "asm", "bitand",
+    "bitor", "bool", "catch", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
+    "consteval", "constexpr", "constinit", "const_cast", "co_await", "co_return", "co_yield",
+    "decltype", "delete", "dynamic_cast", "explicit", "export", "false", "friend", "mutable",
+    "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq",
+    "private", "protected", "public", "reinterpret_cast", "requires", "static_assert",
+    "static_cast", "template", "this", "thread_local", "throw", "true", "try", "typeid", "typename",
+    "using", "virtual", "wchar_t", "xor", "xor_eq", "typeof", "main", "PROGMEM",
     // The C library.
     "abort", "abs", "acos", "asin", "assert", "atan", "atan2", "atexit", "atof", "atoi", "atol",
-    "atoll", "bsearch", "calloc", "cbrt", "ceil", "clearerr", "clock", "complex", "copysign",
-    "cos", "cosh", "ctime", "difftime", "div", "errno", "exit", "exp", "exp2", "fabs",
-    "fclose", "fdim", "feof", "ferror", "fflush", "fgetc", "fgetpos", "fgets", "floor", "fma",
-    "fmax", "fmin", "fmod", "fopen", "fprintf", "fputc", "fputs", "fread", "free", "freopen",
-    "frexp", "fscanf", "fseek", "fsetpos", "ftell", "fwrite", "getc", "getchar", "getenv",
-    "gets", "gmtime", "hypot", "imaginary", "labs", "ldexp", "ldiv", "llabs", "lldiv", "log",
-    "log10", "log2", "longjmp", "lrint", "lround", "malloc", "mblen", "mbstowcs", "mbtowc",
-    "mktime", "modf", "nan", "offsetof", "perror", "pow", "printf", "putc", "putchar", "puts",
-    "qsort", "raise", "rand", "realloc", "remove", "rename", "rewind", "rint", "round",
-    "scanf", "setbuf", "setjmp", "setlocale", "setvbuf", "signal", "sin", "sinh", "snprintf",
-    "sprintf", "sqrt", "srand", "sscanf", "stderr", "stdin", "stdout", "system", "tan", "tanh",
-    "time", "tmpfile", "tmpnam", "trunc", "ungetc", "va_arg", "va_copy", "va_end", "va_start",
-    "vfprintf", "vprintf", "vsnprintf", "vsprintf", "wctomb", "wcstombs", "fdopen", "fileno",
-    "index", "rindex", "bzero", "bcopy", "random", "srandom", "environ",
+    "atoll", "bsearch", "calloc", "cbrt", "ceil", "clearerr", "clock", "complex", "copysign", "cos",
+    "cosh", "ctime", "difftime", "div", "errno", "exit", "exp", "exp2", "fabs", "fclose", "fdim",
+    "feof", "ferror", "fflush", "fgetc", "fgetpos", "fgets", "floor", "fma", "fmax", "fmin", "fmod",
+    "fopen", "fprintf", "fputc", "fputs", "fread", "free", "freopen", "frexp", "fscanf", "fseek",
+    "fsetpos", "ftell", "fwrite", "getc", "getchar", "getenv", "gets", "gmtime", "hypot",
+    "imaginary", "labs", "ldexp", "ldiv", "llabs", "lldiv", "log", "log10", "log2", "longjmp",
+    "lrint", "lround", "malloc", "mblen", "mbstowcs", "mbtowc", "mktime", "modf", "nan", "offsetof",
+    "perror", "pow", "printf", "putc", "putchar", "puts", "qsort", "raise", "rand", "realloc",
+    "remove", "rename", "rewind", "rint", "round", "scanf", "setbuf", "setjmp", "setlocale",
+    "setvbuf", "signal", "sin", "sinh", "snprintf", "sprintf", "sqrt", "srand", "sscanf", "stderr",
+    "stdin", "stdout", "system", "tan", "tanh", "time", "tmpfile", "tmpnam", "trunc", "ungetc",
+    "va_arg", "va_copy", "va_end", "va_start", "vfprintf", "vprintf", "vsnprintf", "vsprintf",
+    "wctomb", "wcstombs", "fdopen", "fileno", "index", "rindex", "bzero", "bcopy", "random",
+    "srandom", "environ",
     // avr-libc beside those.
     "cli", "sei", "dtostre", "dtostrf", "itoa", "ltoa", "ultoa", "utoa", "pgm_read_byte",
     "pgm_read_word", "pgm_read_dword", "pgm_read_float", "pgm_read_ptr", "eeprom_read_byte",
-    "wdt_reset", "wdt_enable", "wdt_disable", "sleep_mode", "square", "isfinite", "isinf",
-    "isnan", "signbit", "fdevopen",
+    "wdt_reset", "wdt_enable", "wdt_disable", "sleep_mode", "square", "isfinite", "isinf", "isnan",
+    "signbit", "fdevopen",
     // The Arduino core and the libraries it comes with.
     "setup", "loop", "init", "initVariant", "yield", "pinMode", "digitalWrite", "digitalRead",
     "analogRead", "analogReference", "analogWrite", "millis", "micros", "delay",
     "delayMicroseconds", "pulseIn", "pulseInLong", "shiftOut", "shiftIn", "attachInterrupt",
     "detachInterrupt", "interrupts", "noInterrupts", "tone", "noTone", "randomSeed", "map",
     "makeWord", "word", "bit", "byte", "boolean", "lowByte", "highByte", "bitRead", "bitSet",
-    "bitClear", "bitWrite", "min", "max", "constrain", "radians", "degrees", "sq",
-    "serialEvent", "serialEventRun", "Serial", "Serial1", "Serial2", "Serial3", "String",
-    "Print", "Printable", "Stream", "HardwareSerial", "Wire", "TwoWire", "Server", "Client",
-    "IPAddress", "Udp", "EEPROM", "SPISettings", "SoftwareSerial"};
+    "bitClear", "bitWrite", "min", "max", "constrain", "radians", "degrees", "sq", "serialEvent",
+    "serialEventRun", "Serial", "Serial1", "Serial2", "Serial3", "String", "Print", "Printable",
+    "Stream", "HardwareSerial", "Wire", "TwoWire", "Server", "Client", "IPAddress", "Udp", "EEPROM",
+    "SPISettings", "SoftwareSerial"};
 
 // The C library's reserved patterns: what begins with "is", "to", "str",
 // "mem" or "wcs" and a lower-case letter, and, by POSIX, what ends in "_t".
@@ -203,8 +202,8 @@ bool reserved_name(std::string_view name)
         return true;
     if (name.ends_with("_t")) return true;
     for (const std::string_view prefix : {"is", "to", "str", "mem", "wcs"})
-        if (name.size() > prefix.size() && name.starts_with(prefix) &&
-            name[prefix.size()] >= 'a' && name[prefix.size()] <= 'z')
+        if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] >= 'a' &&
+            name[prefix.size()] <= 'z')
             return true;
     return false;
 }
@@ -381,13 +380,14 @@ bool write_c_header(const font_file::Font& font, const CHeader& header, const Pi
     const std::string size_macro = upper(header.array_name) + "_SIZE";
     const std::string cells_macro = upper(header.array_name) + "_CELLS";
     const std::string define_macro = upper(header.array_name) + "_DEFINE";
-    const std::string array = "const unsigned char " + header.array_name + "[" + size_macro + "] PROGMEM";
+    const std::string array =
+        "const unsigned char " + header.array_name + "[" + size_macro + "] PROGMEM";
 
     std::string top =
         "/* " + comment_text(header.file_name) + ": an 8x4x4 Hangul bitmap font, from " +
-        comment_text(header.source_name) + ".\n * Arrangement: " +
-        (filled ? "filled" : "compact") + ", " + std::to_string(bytes.size()) + " bytes (" +
-        std::to_string(cells) + " cells of 32).\n * Made by: " + comment_text(header.command) +
+        comment_text(header.source_name) + ".\n * Arrangement: " + (filled ? "filled" : "compact") +
+        ", " + std::to_string(bytes.size()) + " bytes (" + std::to_string(cells) +
+        " cells of 32).\n * Made by: " + comment_text(header.command) +
         "\n *\n"
         " * A cell is 16x16 pixels: 16 rows top to bottom, 2 bytes a row, the leftmost\n"
         " * pixel in the top bit.  The 8 sets of initial consonants, 4 of vowels and\n"
@@ -397,13 +397,16 @@ bool write_c_header(const font_file::Font& font, const CHeader& header, const Pi
         " * jamo_compose.h composes a syllable of one cell of each group.\n *\n" +
         (header.declare
              ? " * Declared wherever it is included; defined in the one file of a program\n"
-               " * that defines " + define_macro + " before it.\n"
-             : std::string(" * Each file that includes it holds a copy: for a program of several files\n"
-                           " * make one with jamofont export --declare.\n")) +
+               " * that defines " +
+                   define_macro + " before it.\n"
+             : std::string(
+                   " * Each file that includes it holds a copy: for a program of several files\n"
+                   " * make one with jamofont export --declare.\n")) +
         " */\n#ifndef " + guard + "\n#define " + guard +
         "\n\n#ifdef __AVR__\n#include <avr/pgmspace.h>\n#endif\n#ifndef PROGMEM\n#define "
-        "PROGMEM\n#endif\n\n#define " + size_macro + " " + std::to_string(bytes.size()) +
-        "u\n#define " + cells_macro + " " + std::to_string(cells) + "u\n\n" +
+        "PROGMEM\n#endif\n\n#define " +
+        size_macro + " " + std::to_string(bytes.size()) + "u\n#define " + cells_macro + " " +
+        std::to_string(cells) + "u\n\n" +
         (header.declare ? "extern " + array + ";\n#ifdef " + define_macro + "\n" + array
                         : "static " + array) +
         " = {\n";
