@@ -54,6 +54,9 @@ struct Terminal {
     unsigned columns;   // its width in characters; 0 when it does not say
 };
 Terminal standard_output_terminal();
+// Whether standard error is a terminal or console, where a long run may show
+// how far it has come.
+bool standard_error_is_terminal();
 
 // Raw bytes to standard output, as a file or pipe takes them: no line ends
 // or code pages are changed.  False when not all of them could be written.
@@ -125,6 +128,11 @@ enum class OutputFile {
 };
 OutputFile identify_standard_output(FileIdentity& identity);
 
+// A new file of this user's alone, holding `bytes`, for other programs to
+// read (no file of that name may exist).  False on any failure, with nothing
+// left at `path`.
+bool write_new_file(const char* path, std::span<const std::byte> bytes);
+
 // The target is never written in place.  The result goes to a temporary
 // file beside it, is flushed to disk, and then takes the target's place in
 // one step, so that the old target stays whole until the new one is.
@@ -159,6 +167,11 @@ std::string_view receiving_file();
 // SIGQUIT; Ctrl+C, Ctrl+Break and closing the console on Windows) removes it
 // and then ends the process the way that interrupt ends it.
 bool create_temporary();
+// Run by an interrupt, once the temporary file is removed and before the
+// process ends: to end the programs it started and remove their files.  On
+// POSIX it runs in a signal handler and does only what is async-signal-safe.
+// nullptr for none.
+void set_interrupt_cleanup(void (*cleanup)());
 bool write_temporary(std::span<const std::span<const std::byte>> pieces);
 // Gives the temporary file what the replaced target had (owner and group
 // where this user may, permission bits, ACL and user attributes), once the

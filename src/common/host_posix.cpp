@@ -168,10 +168,14 @@ int temporary_fd = -1;
 volatile sig_atomic_t temporary_armed = 0;
 std::array<char, PATH_MAX> leftover_path;  // empty when none
 
+// What else an interrupt ends or removes (set_interrupt_cleanup).
+void (*volatile interrupt_cleanup)() = nullptr;
+
 // Only what is async-signal-safe: the path was made before the file was.
 extern "C" void remove_temporary_and_end(int signal_number)
 {
     if (temporary_armed) unlink(temporary_path.data());
+    if (void (*const cleanup)() = interrupt_cleanup) cleanup();
     // SA_RESETHAND has made the action the default one: once this handler
     // returns, the signal, still pending, ends the process as it would have.
     raise(signal_number);
@@ -334,6 +338,8 @@ Terminal standard_output_terminal()
     return terminal;
 }
 
+bool standard_error_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
 bool write_standard_output_bytes(std::span<const std::byte> bytes)
 {
     return write_text(STDOUT_FILENO,
@@ -475,6 +481,20 @@ bool target_identity(FileIdentity& identity)
 }
 
 std::string_view receiving_file() { return resolved_target.data(); }
+
+void set_interrupt_cleanup(void (*cleanup)()) { interrupt_cleanup = cleanup; }
+
+bool write_new_file(const char* path, std::span<const std::byte> bytes)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return failed();
+    const std::span<const std::byte> pieces[] = {bytes};
+    const bool written =
+        bytes.empty() || transfer_all(fd, std::span<const std::span<const std::byte>>(pieces), writev);
+    if (close(fd) == 0 && written) return true;
+    unlink(path);
+    return false;
+}
 
 bool create_temporary()
 {

@@ -60,6 +60,7 @@ HANDLE temporary_file = INVALID_HANDLE_VALUE;
 // when the temporary file's name or the target's needed one.
 WidePath move_target;
 WidePath system_path;  // a path of MAX_PATH or more as it is handed over
+WidePath new_file_path;  // write_new_file's
 WidePath temporary_name;  // the next name tried
 std::array<char, 3 * wide_path_size> leftover_path;  // UTF-8; empty when none
 
@@ -390,6 +391,9 @@ void hold_lock_to_the_end() { AcquireSRWLockExclusive(&temporary_lock); }
 // Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown: the
 // temporary file goes, the console gets its mode back, and the process
 // ends as Ctrl+C ends it.
+// What else an interrupt ends or removes (set_interrupt_cleanup).
+void (*volatile interrupt_cleanup)() = nullptr;
+
 BOOL WINAPI remove_temporary_and_end(DWORD event)
 {
     switch (event) {
@@ -407,6 +411,7 @@ BOOL WINAPI remove_temporary_and_end(DWORD event)
     stop_main_thread();
     if (temporary_file != INVALID_HANDLE_VALUE) CloseHandle(temporary_file);
     if (temporary_path[0] != L'\0') DeleteFileW(temporary_path.data());
+    if (void (*const cleanup)() = interrupt_cleanup) cleanup();
     leave_vt_mode();
     // Not ExitProcess: it takes the loader lock, which another thread may
     // hold (one starting up, or loading a DLL) while it waits for this one.
@@ -540,6 +545,13 @@ std::string_view path_length_unit() { return "characters"; }
 
 bool write_standard_output(std::string_view text) { return write_text(STD_OUTPUT_HANDLE, text); }
 bool write_standard_error(std::string_view text) { return write_text(STD_ERROR_HANDLE, text); }
+
+bool standard_error_is_terminal()
+{
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode;
+    return error != nullptr && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode);
+}
 
 Terminal standard_output_terminal()
 {
@@ -721,6 +733,23 @@ bool target_identity(FileIdentity& identity)
 
 // Links are not followed here: the target itself receives the result.
 std::string_view receiving_file() { return examined_target; }
+
+void set_interrupt_cleanup(void (*cleanup)()) { interrupt_cleanup = cleanup; }
+
+bool write_new_file(const char* path, std::span<const std::byte> bytes)
+{
+    reason = Reason::unknown;
+    if (!widen_path(path, new_file_path)) return false;
+    const wchar_t* const name = system_form(new_file_path, system_path);
+    const HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failed_on(name);
+    const bool written =
+        bytes.empty() || write_all(file, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (CloseHandle(file) && written) return true;
+    DeleteFileW(name);
+    return false;
+}
 
 bool create_temporary()
 {
