@@ -30,6 +30,8 @@ struct Options {
     bool declare = false;  // a C header's font, extern
     std::string diff;
     std::string read_with;
+    std::optional<long> read_timeout;  // in seconds
+    bool quiet = false;
 };
 
 // The help of a FONT positional.

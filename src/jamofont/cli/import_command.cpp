@@ -1,5 +1,6 @@
 // import: an 8x4x4 font made from a BDF or .hex font's syllables, or read
 // back from a sheet picture or the text form.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "common/host.hpp"
 #include "jamofont/cli/command.hpp"
 #include "jamofont/cli/messages.hpp"
+#include "jamofont/cli/progress_line.hpp"
 #include "jamofont/cli/steps.hpp"
 #include "jamofont/files/output_file.hpp"
 #include "jamofont/import/font_import.hpp"
@@ -63,6 +65,8 @@ void run_import(const Options& options)
             "from them; " +
             options.font + " is a sheet or the text form"};
     const bool guided = !options.read_with.empty();
+    if (options.read_timeout && !guided)
+        throw UsageError{"--read-timeout bounds the reader of --read-with, which is not given"};
     if (guided && !from_syllables)
         throw UsageError{"--read-with chooses among fits of a BDF or .hex font's syllables; " +
                          options.font + " is a sheet or the text form"};
@@ -70,7 +74,9 @@ void run_import(const Options& options)
     if (guided) {
         host::FileIdentity text_identity;
         std::optional<std::vector<std::byte>> bytes = font_file::read_file(
-            options.read_with, [](std::uint64_t) { return std::string(); }, error, &text_identity);
+            options.read_with,
+            [](std::uint64_t length) { return std::string(length == 0 ? "it is empty" : ""); },
+            error, &text_identity);
         if (!bytes) throw Failure{error};
         output_file::protect_input(text_identity, options.read_with);
         reading_text = std::move(*bytes);
@@ -95,12 +101,26 @@ void run_import(const Options& options)
             throw Failure{options.diff + " and " + options.output +
                           " are the same file; --diff and -o need two"};
     }
-    // Minutes of reading, once the results are known to be writable.
-    if (guided &&
-        !font_import::guide_by_reader(
+    // Minutes of reading, once the results are known to be writable.  On a
+    // terminal, the fit without the reader is told first, and then how far
+    // the reading has come.
+    if (guided) {
+        guided_fit::Settings settings;
+        if (options.read_timeout) settings.timeout = std::chrono::seconds(*options.read_timeout);
+        progress_line::Line line;
+        if (!options.quiet && host::standard_error_is_terminal()) {
+            host::write_standard_error("jamofont: the fit without the reader, before it reads:\n" +
+                                       font_import::report(visible(options.font), *imported));
+            settings.progress = [&line](const guided_fit::Progress& progress) {
+                line.show(progress_line::text_of(progress));
+            };
+        }
+        const bool read = font_import::guide_by_reader(
             *imported, {reinterpret_cast<const char*>(reading_text.data()), reading_text.size()},
-            visible(options.read_with), error))
-        throw Failure{error};
+            visible(options.read_with), settings, error);
+        line.clear();
+        if (!read) throw Failure{error};
+    }
     if (diff) {
         const std::vector<std::byte> picture =
             diff_picture::diff_png(*imported->syllables, imported->font);
@@ -118,7 +138,7 @@ void run_import(const Options& options)
     // and a report that can't be written leaves the old FONT as it was.
     // Beside a font or a picture on standard output, it goes to standard error.
     const auto write_report = [&](std::string& message) {
-        if (!from_syllables) return true;
+        if (!from_syllables || options.quiet) return true;
         const std::string report = font_import::report(visible(options.font), *imported);
         if (options.output == output_file::standard_output_name ||
             options.diff == output_file::standard_output_name) {
@@ -160,6 +180,26 @@ void declare_import(CLI::App& command, Options& options)
                     "Fit again as Tesseract reads TEXT (Korean, UTF-8) set in the fits, keep "
                     "the one it reads best, and redraw the cells it reads wrong")
         ->type_name("TEXT");
+    command
+        .add_option_function<std::string>(
+            "--read-timeout",
+            [&options](const std::string& value) { options.read_timeout = std::stol(value); },
+            "End a reader that takes longer than SECONDS over its share of a batch of "
+            "lines (1 to 86400; 300 if not given)")
+        ->type_name("SECONDS")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                const bool whole = !value.empty() && value.size() <= 5 &&
+                                   value.find_first_not_of("0123456789") == std::string::npos;
+                const long seconds = whole ? std::stol(value) : 0;
+                return seconds >= 1 && seconds <= 86400
+                           ? std::string()
+                           : value + " is not a whole number of seconds from 1 to 86400";
+            },
+            "", "seconds"));
+    command.add_flag("-q,--quiet", options.quiet,
+                     "Write no report of the fit and no progress (warnings and errors are still "
+                     "told)");
     command.add_flag("--force", options.force,
                      "Make a compact font of a filled text form even though set-leading "
                      "cells that are not empty are lost");

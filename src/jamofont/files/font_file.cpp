@@ -89,9 +89,15 @@ std::optional<OpenFile> open_file(const std::string& path, const SizeCheck& refu
     }
     if (identity != nullptr) *identity = read_identity;
     // The size is known before anything is read, so that a FIFO or a device
-    // is refused without being waited on.
+    // is refused without being waited on; one that gives no size is named
+    // as what it is, not as empty.
     std::uint64_t length = 0;
     const bool sized = host::file_length(file, length);
+    if (sized && length == 0 && read_identity.is_stream) {
+        host::close_file(file);
+        error = named + "it is a pipe or a device, not a file; save what it gives to a file first";
+        return std::nullopt;
+    }
     const std::string refusal = sized ? refuse_size(length) : std::string();
     if (!sized || !refusal.empty()) {
         host::close_file(file);
@@ -109,7 +115,8 @@ std::optional<std::vector<std::byte>> read_file(const std::string& path,
     if (!file) return std::nullopt;
     std::vector<std::byte> bytes(file->length);
     const std::span<std::byte> contents(bytes);
-    const bool was_read = host::read_exactly(file->handle, std::span(&contents, 1));
+    const bool was_read =
+        contents.empty() || host::read_exactly(file->handle, std::span(&contents, 1));
     const bool closed = host::close_file(file->handle);
     if (!was_read || !closed) {
         error = path + ": can't read it";

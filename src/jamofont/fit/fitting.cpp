@@ -15,9 +15,8 @@ Target::Target(const syllable_font::SyllableFont& source, std::span<const unsign
         syllables[n] = syllable_cells(n);
         want[n] = bitmap::bits_of(source.glyphs[n]);
         weight[n] = long(syllable_use::weight(n));
-        // At most 200 times lost, to keep every cost well within 31 bits.
-        if (n < lost.size())
-            weight[n] = weight[n] * (20 + lost_weight * std::min(long(lost[n]), 200L)) / 20;
+        // At most 600 twentieths more, to keep every cost well within 31 bits.
+        if (n < lost.size()) weight[n] = weight[n] * (20 + std::min(long(lost[n]), 600L)) / 20;
         grown_want[n] = bitmap::grow(want[n]);
         for (std::size_t k = 0; k < syllables[n].cell_count; ++k)
             users[syllables[n].cells[k]].push_back(n);

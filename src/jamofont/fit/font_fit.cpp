@@ -77,8 +77,8 @@
 //      other jamo a pixel apart, judged on the jamo of about the same width
 //      that both sets show: a set may place wide jamo (compound finals)
 //      otherwise than narrow ones.
-// With a reader (`import --read-with`, in font_import.cpp), the fit runs
-// again with the syllables that the reader lost weighed more (`lost`), and
+// With a reader (`import --read-with`, in guided_fit.cpp), the fit runs
+// again with the syllables that the reader lost weighed more, and
 // the reader then redraws cells as `redrawings` offers them: as one real
 // syllable draws the jamo, in place of the blend.
 //

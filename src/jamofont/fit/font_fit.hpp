@@ -29,11 +29,11 @@ struct Fit {
 };
 
 // Deterministic: the same source gives the same bytes on every host.
-// `lost`, by syllable, is how often a reader lost each syllable in text set
-// with earlier fits (empty: never): each time weighs it `lost_weight`
-// twentieths more, so the pixels go to the syllables a reader loses.
-inline constexpr long lost_weight = 3;
-Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned> lost = {});
+// `more_weight`, by syllable, is how many twentieths more than its use in
+// text each syllable weighs (empty: none; at most 600), so that the pixels
+// go to the syllables a reader loses.
+Fit fit_font(const syllable_font::SyllableFont& source,
+             std::span<const unsigned> more_weight = {});
 
 // The cells numbered, cell_glyph and cells_of: cells.hpp.
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <numeric>
 #include <span>
 #include <string_view>
 
@@ -148,190 +147,15 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
     return imported;
 }
 
-namespace {
-
-// The syllables in order of `count`, most first, the first
-// syllable first among ties; those counted 0 left out.
-std::vector<std::size_t> most_first(const std::vector<unsigned>& count)
-{
-    std::vector<std::size_t> syllables;
-    for (std::size_t n = 0; n < count.size(); ++n)
-        if (count[n]) syllables.push_back(n);
-    std::stable_sort(syllables.begin(), syllables.end(),
-                     [&](std::size_t a, std::size_t b) { return count[a] > count[b]; });
-    return syllables;
-}
-
-// The cells to redraw, most lost first, the drawings each is offered (as the
-// syllables whose glyphs less their other cells they are), and the lines
-// that use each cell.
-struct Redrawing {
-    std::vector<std::size_t> cells;
-    std::vector<std::vector<std::size_t>> offered =
-        std::vector<std::vector<std::size_t>>(font_fit::cell_count);
-    std::vector<std::vector<std::size_t>> lines_using =
-        std::vector<std::vector<std::size_t>>(font_fit::cell_count);
-};
-
-Redrawing plan_redrawing(const std::vector<reader::Line>& lines, const std::vector<unsigned>& lost)
-{
-    Redrawing plan;
-    std::vector<unsigned> uses(composition::syllable_count);
-    for (std::size_t l = 0; l < lines.size(); ++l)
-        for (const char32_t c : lines[l]) {
-            if (c == U' ') continue;
-            ++uses[c - composition::first_syllable];
-            for (const std::size_t cell : font_fit::cells_of(c - composition::first_syllable))
-                if (plan.lines_using[cell].empty() || plan.lines_using[cell].back() != l)
-                    plan.lines_using[cell].push_back(l);
-        }
-    std::vector<unsigned> cell_lost(font_fit::cell_count);
-    for (const std::size_t n : most_first(lost))
-        for (const std::size_t cell : font_fit::cells_of(n)) {
-            plan.offered[cell].push_back(n);
-            cell_lost[cell] += lost[n];
-        }
-    for (const std::size_t n : most_first(uses))
-        for (const std::size_t cell : font_fit::cells_of(n)) plan.offered[cell].push_back(n);
-    for (const std::size_t cell : most_first(cell_lost))
-        if (cell_lost[cell] >= redraw_least_lost) plan.cells.push_back(cell);
-    return plan;
-}
-
-// Cells redrawn as the reader chooses.  The fit blends a jamo that the
-// source draws a pixel apart from syllable to syllable, and the blend may
-// read as another jamo where one real drawing of it reads right (gulim16b's
-// ㅇ before ㅓ drawn as 어 draws it reads, the blend reads as ㅁ).  Each cell
-// whose syllables the reader lost `redraw_least_lost` times or more, the
-// most lost first, is tried as what each of its syllables leaves for it
-// (those lost first, the most lost first, then those the text uses most),
-// then as itself cut to each one's glyph (hline16's ㄱ, blended wider than
-// 개 draws it, fills the gap to ㅐ), at most `redrawings_tried` drawings,
-// read in one placement on every line that uses the cell; the drawing read
-// best there, where that is better than the cell, is read in the other
-// placements, and is kept where it reads with fewer errors in all.
-// `pages` is the reading of `lines` with the font as it is, and stays so.
-bool redraw_cells(const syllable_font::SyllableFont& source, const std::vector<reader::Line>& lines,
-                  const reader::Pages& source_read, reader::Reader& reader, font_fit::Fit& fit,
-                  reader::Pages& pages, std::size_t& redrawn, std::string& error)
-{
-    std::vector<unsigned> lost(composition::syllable_count);
-    reader::count_lost(lines, source_read, pages, lost);
-    const Redrawing plan = plan_redrawing(lines, lost);
-    for (const std::size_t cell : plan.cells) {
-        std::vector<composition::Glyph> drawings =
-            font_fit::redrawings(source, fit.glyphs, cell, plan.offered[cell]);
-        if (drawings.size() > redrawings_tried) drawings.resize(redrawings_tried);
-        if (drawings.empty()) continue;
-        const std::vector<std::size_t>& users = plan.lines_using[cell];
-        std::vector<reader::Line> used, batch;
-        for (const std::size_t l : users) used.push_back(lines[l]);
-        std::vector<font_file::Font> fonts;
-        for (const composition::Glyph& drawing : drawings) {
-            batch.insert(batch.end(), used.begin(), used.end());
-            fonts.push_back({font_file::Arrangement::compact, fit.glyphs, {}});
-            font_fit::cell_glyph(fonts.back().glyphs, cell) = drawing;
-        }
-        // The first placement: each drawing's lines one after another.
-        const std::optional<reader::Pages> first = reader.read(
-            batch,
-            [&](std::size_t line, std::size_t n) {
-                return composition::syllable_glyph(fonts[line / users.size()], n);
-            },
-            error, 0, 1);
-        if (!first) return false;
-        const std::vector<std::size_t> first_errors = reader::page_errors(batch, *first);
-        const auto first_errors_of = [&](std::size_t drawing) {
-            std::size_t sum = 0;
-            for (std::size_t u = 0; u < users.size(); ++u)
-                sum += first_errors[drawing * users.size() + u];
-            return sum;
-        };
-        std::size_t best = 0;
-        for (std::size_t d = 1; d < drawings.size(); ++d)
-            if (first_errors_of(d) < first_errors_of(best)) best = d;
-        // The cell's own errors on those lines, in the first placement and
-        // in the others.
-        reader::Pages now;
-        for (std::size_t p = 0; p < reader::placements; ++p)
-            for (const std::size_t l : users) now.push_back(pages[p * lines.size() + l]);
-        const std::vector<std::size_t> now_errors = reader::page_errors(used, now);
-        const std::size_t now_first = std::accumulate(
-            now_errors.begin(), now_errors.begin() + std::ptrdiff_t(users.size()), std::size_t{0});
-        const std::size_t now_rest = std::accumulate(
-            now_errors.begin() + std::ptrdiff_t(users.size()), now_errors.end(), std::size_t{0});
-        if (first_errors_of(best) >= now_first) continue;
-        const std::optional<reader::Pages> rest = reader.read(
-            used,
-            [&](std::size_t, std::size_t n) { return composition::syllable_glyph(fonts[best], n); },
-            error, 1, reader::placements - 1);
-        if (!rest) return false;
-        const std::vector<std::size_t> rest_errors = reader::page_errors(used, *rest);
-        const std::size_t rest_sum =
-            std::accumulate(rest_errors.begin(), rest_errors.end(), std::size_t{0});
-        if (rest_sum >= now_rest + (now_first - first_errors_of(best))) continue;
-        font_fit::cell_glyph(fit.glyphs, cell) = drawings[best];
-        for (std::size_t u = 0; u < users.size(); ++u) {
-            pages[users[u]] = (*first)[best * users.size() + u];
-            for (std::size_t p = 1; p < reader::placements; ++p)
-                pages[p * lines.size() + users[u]] = (*rest)[(p - 1) * users.size() + u];
-        }
-        ++redrawn;
-    }
-    font_fit::count_again(source, fit);
-    return true;
-}
-
-}  // namespace
-
 bool guide_by_reader(Import& imported, std::string_view utf8, const std::string& text_name,
-                     std::string& error)
+                     const guided_fit::Settings& settings, std::string& error)
 {
-    const syllable_font::SyllableFont& source = *imported.syllables;
-    const std::vector<reader::Line> lines = reader::lines_of(utf8, source.present);
-    if (lines.empty()) {
-        error = text_name + ": it holds no Hangul syllable that the source draws";
-        return false;
-    }
-    reader::Reader reader;
-    if (!reader.start(error)) return false;
-    const std::optional<reader::Pages> source_read = reader.read(
-        lines, [&](std::size_t, std::size_t n) { return source.glyphs[n]; }, error);
-    if (!source_read) return false;
-    const reader::Score source_score = reader::score(lines, *source_read);
-    Guidance guidance;
-    guidance.lines = lines.size();
-    guidance.syllables = source_score.syllables / reader::placements;
-    guidance.source_errors = source_score.errors;
-
-    // Each fit weighs more the syllables lost in all the fits before it.  The
-    // reading answers a change of weights unevenly (a weight that brings
-    // one syllable back may cost two others), so the fits explore and the
-    // best is kept.
-    std::vector<unsigned> lost(composition::syllable_count);
-    font_fit::Fit kept;  // the first fit's, then the best's
-    reader::Pages kept_read;
-    for (std::size_t round = 0; round <= guided_fits; ++round) {
-        font_fit::Fit fit = round == 0 ? imported.fit : font_fit::fit_font(source, lost);
-        const font_file::Font font{font_file::Arrangement::compact, fit.glyphs, {}};
-        std::optional<reader::Pages> read = reader.read(
-            lines, [&](std::size_t, std::size_t n) { return composition::syllable_glyph(font, n); },
-            error);
-        if (!read) return false;
-        guidance.fit_errors.push_back(reader::score(lines, *read).errors);
-        reader::count_lost(lines, *source_read, *read, lost);
-        if (round == 0 || guidance.fit_errors.back() < guidance.fit_errors[guidance.kept]) {
-            guidance.kept = round;
-            kept = std::move(fit);
-            kept_read = std::move(*read);
-        }
-    }
-    if (!redraw_cells(source, lines, *source_read, reader, kept, kept_read, guidance.redrawn, error))
-        return false;
-    guidance.redrawn_errors = reader::score(lines, kept_read).errors;
-    imported.fit = std::move(kept);
+    std::optional<guided_fit::Guided> guided =
+        guided_fit::fit(*imported.syllables, imported.fit, utf8, text_name, settings, error);
+    if (!guided) return false;
+    imported.fit = std::move(guided->fit);
     imported.font.glyphs = imported.fit.glyphs;
-    imported.guidance = std::move(guidance);
+    imported.guidance = std::move(guided->guidance);
     return true;
 }
 
@@ -361,9 +185,9 @@ std::string report(const std::string& name, const Import& imported)
     for (std::size_t n = 0; n < misread.size() && n < misreadings_named; ++n)
         lines += "  " + legibility::misreading_text(misread[n]) + "\n";
     if (!imported.guidance) return lines;
-    const Guidance& read = *imported.guidance;
+    const guided_fit::Guidance& read = *imported.guidance;
     const auto errors = [&](std::size_t count) {
-        return std::to_string(count) + " errors (" +
+        return std::to_string(count) + (count == 1 ? " error (" : " errors (") +
                percent(count, read.syllables * reader::placements) + "%)";
     };
     lines += "read by Tesseract: " + std::to_string(read.syllables) + " syllables in " +

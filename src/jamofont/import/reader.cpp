@@ -3,11 +3,8 @@
 #include "jamofont/import/reader.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <cstdint>
 #include <iterator>
-#include <random>
-#include <system_error>
 
 #include "common/visible_text.hpp"
 #include "jamofont/pictures/drawing.hpp"
@@ -29,14 +26,18 @@ bool is_syllable(char32_t c)
     return c >= composition::first_syllable && c <= composition::last_syllable;
 }
 
-drawing::Image line_image(const Line& line, std::size_t line_number,
-                          std::array<std::size_t, 2> margin, const Reader::GlyphOf& glyph_of)
+// Each Tesseract reads at most this many images of a batch, and the
+// batch is as many times that as there are Tesseracts.
+constexpr std::size_t images_per_reader = 100;
+
+drawing::Image line_image(const Line& line, std::array<std::size_t, 2> margin,
+                          const GlyphOf& glyph_of)
 {
     drawing::Image image{cell * line.size() + 2 * side_margin, cell + margin[0] + margin[1], {}};
     image.pixels.assign(image.width * image.height, drawing::paper);
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (!is_syllable(line[i])) continue;
-        const composition::Glyph glyph = glyph_of(line_number, line[i] - composition::first_syllable);
+        const composition::Glyph glyph = glyph_of(line[i] - composition::first_syllable);
         for (std::size_t y = 0; y < composition::glyph_height; ++y)
             for (std::size_t x = 0; x < cell; ++x)
                 if (composition::pixel(glyph, x, y))
@@ -44,14 +45,6 @@ drawing::Image line_image(const Line& line, std::size_t line_number,
                         drawing::ink;
     }
     return image;
-}
-
-bool write_bytes(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(bytes.data(), std::streamsize(bytes.size()));
-    file.close();
-    return bool(file);
 }
 
 // The syllables of each page of Tesseract's text (pages end with a form feed).
@@ -72,14 +65,6 @@ std::vector<std::u32string> pages_of(std::string_view text)
     }
     if (blank) pages.pop_back();  // what follows the last form feed
     return pages;
-}
-
-// A path as UTF-8, the text of messages and of other programs' arguments
-// (on Windows, path::string() is in the ANSI code page, and may fail).
-std::string utf8_of(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
 }
 
 std::u32string syllables_of(const Line& line)
@@ -156,121 +141,125 @@ std::vector<Line> lines_of(std::string_view utf8,
     return lines;
 }
 
-bool Reader::start(std::string& error)
+bool Reader::start(std::chrono::seconds timeout, std::string& error)
 {
-    std::error_code failure;
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failure);
-    std::random_device random;
-    for (int attempt = 0; !failure && attempt < 16; ++attempt) {
-        std::filesystem::path folder = temporary / ("jamofont-reading-" + std::to_string(random()));
-        if (std::filesystem::create_directory(folder, failure)) {
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, failure);
-            folder_ = folder;
-            return true;
-        }
-    }
-    error = "can't make a folder for the reader's images in the temporary folder" +
-            (failure ? ": " + failure.message() : std::string());
+    timeout_ = timeout;
+    std::string reason;
+    if (folder_.start(reason)) return true;
+    error = reason;
     return false;
 }
 
-Reader::~Reader()
-{
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-}
-
-std::optional<Pages> Reader::read(const std::vector<Line>& lines, const GlyphOf& glyph_of,
+std::optional<Pages> Reader::read(const std::vector<Line>& lines, const GlyphOf& font,
                                   std::string& error, std::size_t first, std::size_t count)
 {
-    // Each placement of each line an image; the images shared among as
-    // many Tesseract processes as there are processors, each given a list.
+    std::vector<SetLine> set;
+    for (const Line& line : lines) set.push_back({&line, &font});
+    return read(set, error, first, count);
+}
+
+std::optional<Pages> Reader::read(const std::vector<SetLine>& lines, std::string& error,
+                                  std::size_t first, std::size_t count)
+{
+    // Each placement of each line an image; a batch of them shared among as
+    // many Tesseract processes as there are processors, each given a list of
+    // names in the folder it runs in (whatever the folder's own path holds).
+    Pages pages(lines.size(), first, count);
     const std::size_t images = lines.size() * count;
-    const std::size_t jobs = std::clamp<std::size_t>(programs::processors(), 1, images);
-    const std::string batch = std::to_string(batches_++);
-    std::vector<std::string> listings(jobs);
-    for (std::size_t k = 0; k < images; ++k) {
-        const std::filesystem::path path = folder_ / (batch + "-" + std::to_string(k) + ".png");
-        const std::vector<std::byte> png = drawing::png_bytes(
-            line_image(lines[k % lines.size()], k % lines.size(), margins[first + k / lines.size()],
-                       glyph_of));
-        if (!write_bytes(path, {reinterpret_cast<const char*>(png.data()), png.size()})) {
-            error = "can't write the reader's images in " + utf8_of(folder_);
-            return std::nullopt;
+    const std::size_t processors = programs::processors();
+    const std::size_t batch_size = processors * images_per_reader;
+    for (std::size_t start = 0; start < images; start += batch_size) {
+        const std::size_t batch = std::min(batch_size, images - start);
+        const std::size_t jobs = std::clamp<std::size_t>(processors, 1, batch);
+        std::vector<std::string> listings(jobs);
+        for (std::size_t k = 0; k < batch; ++k) {
+            const std::size_t placement = first + (start + k) / lines.size();
+            const SetLine& line = lines[(start + k) % lines.size()];
+            const std::string name = std::to_string(k) + ".png";
+            if (!folder_.write(name, drawing::png_bytes(
+                                         line_image(*line.text, margins[placement], *line.font)))) {
+                error = "can't write the reader's images in " + folder_.path();
+                return std::nullopt;
+            }
+            listings[k % jobs] += name + "\n";
         }
-        listings[k % jobs] += utf8_of(path) + "\n";
+        // Tesseract writes what it reads beside each list, as LIST.txt.
+        std::vector<programs::Command> commands;
+        for (std::size_t j = 0; j < jobs; ++j) {
+            const std::string name = "list-" + std::to_string(j);
+            if (!folder_.write(name, std::as_bytes(std::span(listings[j])))) {
+                error = "can't write the reader's images in " + folder_.path();
+                return std::nullopt;
+            }
+            commands.push_back({"tesseract", name, name, "-l", "kor", "--psm", "7"});
+        }
+        const std::vector<int> status = programs::run_all(
+            commands, {folder_.path(), {{"OMP_THREAD_LIMIT", "1"}}, jobs, timeout_});
+        for (std::size_t j = 0; j < jobs; ++j) {
+            const std::size_t wanted = (batch - j + jobs - 1) / jobs;
+            if (status[j] == programs::not_started) {
+                error = "--read-with needs Tesseract (tesseract-ocr, with "
+                        "tesseract-ocr-kor), and no tesseract can be run";
+                return std::nullopt;
+            }
+            if (status[j] == programs::timed_out) {
+                error = "tesseract took more than " + std::to_string(timeout_.count()) +
+                        (timeout_.count() == 1 ? " second" : " seconds") +
+                        " over its lines, and was ended; --read-timeout SECONDS gives it longer";
+                return std::nullopt;
+            }
+            std::string unread;
+            const std::optional<std::vector<std::byte>> text =
+                status[j] == 0 ? font_file::read_file(
+                                     folder_.path_of("list-" + std::to_string(j) + ".txt"),
+                                     [](std::uint64_t) { return std::string(); }, unread)
+                               : std::nullopt;
+            std::vector<std::u32string> read =
+                text ? pages_of({reinterpret_cast<const char*>(text->data()), text->size()})
+                     : std::vector<std::u32string>{};
+            if (read.size() != wanted) {
+                error = "tesseract failed (exit status " + std::to_string(status[j]) +
+                        "); its Korean model is tesseract-ocr-kor";
+                return std::nullopt;
+            }
+            for (std::size_t k = 0; k < wanted; ++k) {
+                const std::size_t image = start + j + k * jobs;
+                pages.at(first + image / lines.size(), image % lines.size()) = read[k];
+            }
+        }
+        folder_.clear();
+        if (progress_) progress_(start + batch, images);
     }
-    // Tesseract writes what it reads beside each list, as LIST.txt.
-    std::vector<programs::Command> commands;
-    std::vector<std::filesystem::path> outputs;
-    for (std::size_t j = 0; j < jobs; ++j) {
-        const std::string name = batch + "-list-" + std::to_string(j);
-        if (!write_bytes(folder_ / name, listings[j])) {
-            error = "can't write the reader's images in " + utf8_of(folder_);
-            return std::nullopt;
-        }
-        commands.push_back({"tesseract", utf8_of(folder_ / name), utf8_of(folder_ / name), "-l",
-                            "kor", "--psm", "7"});
-        outputs.push_back(folder_ / (name + ".txt"));
-    }
-    const std::vector<int> status = programs::run_all(commands, {{"OMP_THREAD_LIMIT", "1"}}, jobs);
-    Pages pages(images);
-    for (std::size_t j = 0; j < jobs; ++j) {
-        if (status[j] == programs::not_started) {
-            error = "--read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), "
-                    "and no tesseract can be run";
-            return std::nullopt;
-        }
-        std::string unread;
-        const std::optional<std::vector<std::byte>> text =
-            status[j] == 0 ? font_file::read_file(
-                                 utf8_of(outputs[j]), [](std::uint64_t) { return std::string(); },
-                                 unread)
-                           : std::nullopt;
-        std::vector<std::u32string> read =
-            text ? pages_of({reinterpret_cast<const char*>(text->data()), text->size()})
-                 : std::vector<std::u32string>{};
-        const std::size_t wanted = (images - j + jobs - 1) / jobs;
-        if (read.size() != wanted) {
-            error = "tesseract failed (exit status " + std::to_string(status[j]) +
-                    "); its Korean model is tesseract-ocr-kor";
-            return std::nullopt;
-        }
-        for (std::size_t k = 0; k < wanted; ++k) pages[j + k * jobs] = read[k];
-    }
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
-        std::filesystem::remove(entry.path(), ignored);
     return pages;
+}
+
+std::size_t errors(const Line& line, const std::u32string& read)
+{
+    return edit_table(syllables_of(line), read).back().back();
 }
 
 Score score(const std::vector<Line>& lines, const Pages& pages)
 {
     Score total;
-    for (std::size_t k = 0; k < pages.size(); ++k)
-        total.syllables += syllables_of(lines[k % lines.size()]).size();
-    for (const std::size_t errors : page_errors(lines, pages)) total.errors += errors;
+    for (std::size_t p = pages.first(); p < pages.end(); ++p)
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            total.syllables += syllables_of(lines[l]).size();
+            total.errors += errors(lines[l], pages.at(p, l));
+        }
     return total;
-}
-
-std::vector<std::size_t> page_errors(const std::vector<Line>& lines, const Pages& pages)
-{
-    std::vector<std::size_t> errors;
-    for (std::size_t k = 0; k < pages.size(); ++k)
-        errors.push_back(edit_table(syllables_of(lines[k % lines.size()]), pages[k]).back().back());
-    return errors;
 }
 
 void count_lost(const std::vector<Line>& lines, const Pages& reference, const Pages& pages,
                 std::vector<unsigned>& lost)
 {
-    for (std::size_t k = 0; k < pages.size(); ++k) {
-        const std::u32string want = syllables_of(lines[k % lines.size()]);
-        const std::vector<bool> there = read_right(want, reference[k]);
-        const std::vector<bool> here = read_right(want, pages[k]);
-        for (std::size_t i = 0; i < want.size(); ++i)
-            if (there[i] && !here[i]) ++lost[want[i] - composition::first_syllable];
-    }
+    for (std::size_t p = pages.first(); p < pages.end(); ++p)
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const std::u32string want = syllables_of(lines[l]);
+            const std::vector<bool> there = read_right(want, reference.at(p, l));
+            const std::vector<bool> here = read_right(want, pages.at(p, l));
+            for (std::size_t i = 0; i < want.size(); ++i)
+                if (there[i] && !here[i]) ++lost[want[i] - composition::first_syllable];
+        }
 }
 
 }  // namespace reader
