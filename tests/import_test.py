@@ -4,13 +4,16 @@ through a sheet picture and the text form, the round trip of an export,
 the refusals (each leaving no file and an old font whole), the report, and
 the pipelines from real Debian fonts through pcf2bdf and otf2bdf."""
 import gzip
+import json
 import os
 import pty
 import re
+import signal
 import shutil
 import struct
 import subprocess
 import sys
+import time
 import unittest
 import zlib
 
@@ -654,10 +657,10 @@ def tesseract_reads_korean():
 
 READING = re.compile(
     r"read by Tesseract: (?P<syllables>\d+) syllables in (?P<lines>\d+) lines, each line 5 ways\n"
-    r"  the source's glyphs: (?P<source>\d+) errors \([0-9.]+%\)\n"
-    r"(?P<fits>(  fit \d+: \d+ errors \([0-9.]+%\).*\n)+)"
+    r"  the source's glyphs: (?P<source>\d+) errors? \([0-9.]+%\)\n"
+    r"(?P<fits>(  fit \d+: \d+ errors? \([0-9.]+%\).*\n)+)"
     r"kept: fit (?P<kept>\d+)\n"
-    r"cells redrawn as the reader chose: (?P<redrawn>\d+), then (?P<final>\d+) errors \([0-9.]+%\)\n$")
+    r"cells redrawn as the reader chose: (?P<redrawn>\d+), then (?P<final>\d+) errors? \([0-9.]+%\)\n$")
 
 
 class ReadWith(suite.ProgramTest):
@@ -722,7 +725,7 @@ class ReadWith(suite.ProgramTest):
         match = READING.search(out)
         self.assertIsNotNone(match, out)
         self.assertTrue(REPORT.match(out[:match.start()]), out)
-        errors = [int(e) for e in re.findall(r"  fit \d+: (\d+) errors", match["fits"])]
+        errors = [int(e) for e in re.findall(r"  fit \d+: (\d+) errors?", match["fits"])]
         self.assertEqual(len(errors), 7)
         self.assertTrue(match["fits"].split("\n")[0].endswith(", the fit without the reader"))
         # The first of the fewest errors, and that fit's font; a cell is
@@ -736,6 +739,347 @@ class ReadWith(suite.ProgramTest):
         self.assertEqual(self.run_program("import", "f.hex", "-o", "plain.hfn").status, 0)
         if kept == 1 and redrawn == 0:
             self.assertEqual(self.get("out.hfn"), self.get("plain.hfn"))
+
+
+# A stand-in for Tesseract, where the real one is not what is tested: it
+# notes each run (its process group, the images of its list and of its
+# folder) in FAKE_LOG, then per FAKE_MODE hangs, or reads FAKE_PAGE in every
+# image ("one-error": but the first image read in the run, less a syllable).
+FAKE_TESSERACT = """#!{python}
+import json, os, sys, time
+log, mode = os.environ["FAKE_LOG"], os.environ.get("FAKE_MODE", "read")
+names = open(sys.argv[1], encoding="utf-8").read().split("\\n")[:-1]
+with open(os.path.join(log, str(os.getpid())), "w") as f:
+    json.dump({{"group": os.getpgid(0), "images": len(names),
+               "pngs": len([n for n in os.listdir(".") if n.endswith(".png")])}}, f)
+if mode == "hang":
+    time.sleep(3600)
+page = os.environ["FAKE_PAGE"]
+pages = [page] * len(names)
+if mode == "one-error":
+    try:
+        os.close(os.open(os.path.join(log, "first"), os.O_CREAT | os.O_EXCL))
+        pages[0] = page[1:]
+    except FileExistsError:
+        pass
+with open(sys.argv[2] + ".txt", "w", encoding="utf-8") as f:
+    f.write("".join(p + "\\n\\f" for p in pages))
+"""
+
+
+def process_gone(pid, within=10.0):
+    """Whether the process is gone (or a zombie) within `within` seconds."""
+    deadline = time.monotonic() + within
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return True
+        except FileNotFoundError:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class FakeReader(suite.ProgramTest):
+    """--read-with with a stand-in for Tesseract: the reader's processes,
+    its folder, its bounds, its messages and its progress."""
+    hosts = ("posix",)
+
+    def setUp(self):
+        super().setUp()
+        put_sample_with_a_syllable_no_cell_gives(self, "f.hex")
+        self.put("text.txt", "한글 글꼴\n".encode("utf-8"))
+        os.mkdir(self.path("bin"))
+        self.put("bin/tesseract", FAKE_TESSERACT.format(python=sys.executable).encode(), 0o755)
+        os.mkdir(self.path("log"))
+        os.mkdir(self.path("tmp"))
+
+    def tearDown(self):
+        for run in self.runs():  # a reader that a failure left running
+            try:
+                os.killpg(run["group"], signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+        super().tearDown()
+
+    def env(self, mode="read", page="한글 글꼴", tmp="tmp"):
+        return {"PATH": self.path("bin"), "FAKE_LOG": self.path("log"), "FAKE_MODE": mode,
+                "FAKE_PAGE": page, "TMPDIR": self.path(tmp)}
+
+    def runs(self):
+        """What the stand-in noted of each of its runs."""
+        runs = []
+        for name in os.listdir(self.path("log")):
+            if name.isdigit():
+                with open(os.path.join(self.path("log"), name)) as f:
+                    runs.append(json.load(f))
+        return runs
+
+    def start(self, *args, env, **streams):
+        environment = dict(os.environ, **env)
+        return subprocess.Popen([OPTIONS.program, "import", "f.hex", "-o", "out.hfn", *args],
+                                cwd=self.dir, env=environment, stdin=subprocess.DEVNULL, **streams)
+
+    def wait_for_a_reader(self, process):
+        deadline = time.monotonic() + 60
+        while not [n for n in os.listdir(self.path("log")) if n.isdigit()]:
+            self.assertIsNone(process.poll(), "jamofont ended before a reader started")
+            self.assertLess(time.monotonic(), deadline, "no reader started")
+            time.sleep(0.05)
+        time.sleep(0.2)  # its note written whole
+
+    def test_an_interrupt_ends_the_readers_and_removes_their_folder(self):
+        for sent in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sent):
+                for name in os.listdir(self.path("log")):
+                    os.remove(os.path.join(self.path("log"), name))
+                process = self.start("--read-with", "text.txt", env=self.env("hang"),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.wait_for_a_reader(process)
+                readers = [int(n) for n in os.listdir(self.path("log")) if n.isdigit()]
+                # Each reader in a group of its own, not jamofont's.
+                self.assertTrue(all(run["group"] != os.getpgid(0) for run in self.runs()))
+                process.send_signal(sent)
+                self.assertEqual(process.wait(timeout=30), -sent)
+                for pid in readers:
+                    self.assertTrue(process_gone(pid), f"reader {pid} still runs")
+                self.assertEqual(os.listdir(self.path("tmp")), [], "the reader's folder is gone")
+                self.assertFalse(os.path.exists(self.path("out.hfn")))
+
+    def test_a_reader_that_hangs_is_ended_after_the_timeout(self):
+        result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with", "text.txt",
+                                  "--read-timeout", "1", env=self.env("hang"))
+        self.assertRun(result, 1, err="jamofont: tesseract took more than 1 second over its "
+                                      "lines, and was ended; --read-timeout SECONDS gives it "
+                                      "longer\n")
+        for run in self.runs():
+            self.assertTrue(process_gone(run["group"]))
+        self.assertEqual(os.listdir(self.path("tmp")), [])
+        self.assertFalse(os.path.exists(self.path("out.hfn")))
+        for value in ("0", "86401", "1.5", "x"):
+            with self.subTest(timeout=value):
+                result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with",
+                                          "text.txt", "--read-timeout", value, env=self.env())
+                self.assertEqual(result.status, 2, result)
+                self.assertIn(f"{value} is not a whole number of seconds from 1 to 86400".encode(),
+                              result.err)
+        result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-timeout", "5")
+        self.assertEqual(result.status, 2, result)
+        self.assertTrue(result.err.startswith(
+            b"jamofont: --read-timeout bounds the reader of --read-with, which is not given\n"))
+
+    def test_the_images_are_made_and_read_a_batch_at_a_time(self):
+        # 30 lines, 150 images a read; one processor, batches of 100.
+        self.put("text.txt", "".join(chr(0xAC00 + n) * 20 + "\n" for n in range(30))
+                 .encode("utf-8"))
+        done = subprocess.run([OPTIONS.program, "import", "f.hex", "-o", "out.hfn",
+                               "--read-with", "text.txt"], cwd=self.dir, capture_output=True,
+                              env=dict(os.environ, **self.env()),
+                              preexec_fn=lambda: os.sched_setaffinity(0, {0}))
+        self.assertEqual((done.returncode, done.stderr), (0, b""), done)
+        runs = self.runs()
+        self.assertEqual(sum(run["images"] for run in runs), 8 * 150)
+        self.assertEqual(max(run["pngs"] for run in runs), 100)
+        self.assertEqual(sorted({run["images"] for run in runs}), [50, 100])
+
+    def test_a_text_too_large_to_read_is_refused_with_the_figure(self):
+        self.put("text.txt", ("가나다라마 " * 2001).encode("utf-8"))
+        result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with", "text.txt",
+                                  env=self.env())
+        self.assertRun(result, 1, err="jamofont: text.txt: it holds 10005 syllables that the "
+                                      "source draws, too many to read in reasonable time (at "
+                                      "most 10000; 1,600 take 15 to 30 minutes on two cores)\n")
+        self.assertEqual(self.runs(), [])
+
+    def test_messages_name_what_is_wrong(self):
+        self.put("empty.txt", b"")
+        os.mkfifo(self.path("fifo.txt"))
+        os.mkfifo(self.path("fifo.hex"))
+        self.put("euc-kr.txt", "한글 글꼴\n".encode("euc-kr"))
+        self.put("utf-16.txt", "한글 글꼴\n".encode("utf-16"))
+        self.put("utf-16be.txt", "한글 글꼴\n".encode("utf-16-be"))
+        needs_utf8 = "it holds no Hangul syllable that the source draws; it looks like {}, and " \
+                     "--read-with reads UTF-8 (iconv -f {} -t UTF-8 {})"
+        cases = [
+            ("f.hex", "empty.txt", "empty.txt: it is empty"),
+            ("f.hex", "fifo.txt", "fifo.txt: it is a pipe or a device, not a file; save what it "
+                                  "gives to a file first"),
+            ("f.hex", "/dev/stdin", "/dev/stdin: it is a pipe or a device, not a file; save what "
+                                    "it gives to a file first"),
+            ("fifo.hex", "text.txt", "fifo.hex: it is a pipe or a device, not a file; save what "
+                                     "it gives to a file first"),
+            ("f.hex", "euc-kr.txt",
+             "euc-kr.txt: " + needs_utf8.format("EUC-KR (or CP949) text", "CP949", "euc-kr.txt")),
+            ("f.hex", "utf-16.txt",
+             "utf-16.txt: " + needs_utf8.format("UTF-16 text", "UTF-16", "utf-16.txt")),
+            ("f.hex", "utf-16be.txt",
+             "utf-16be.txt: " + needs_utf8.format("UTF-16 text", "UTF-16", "utf-16be.txt")),
+        ]
+        for source, text, message in cases:
+            with self.subTest(text=text, source=source):
+                result = self.run_program("import", source, "-o", "out.hfn", "--read-with", text,
+                                          env=self.env())
+                self.assertRun(result, 1, err=f"jamofont: {message}\n")
+        self.assertFalse(os.path.exists(self.path("out.hfn")))
+        self.assertEqual(self.runs(), [])
+
+    def test_a_temporary_folder_with_a_line_feed_reads_and_one_error_is_one(self):
+        os.mkdir(self.path("tmp\nfolder"))
+        result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with", "text.txt",
+                                  env=self.env("one-error", tmp="tmp\nfolder"))
+        self.assertEqual((result.status, result.err), (0, b""), result)
+        out = result.out.decode("utf-8")
+        match = READING.search(out)
+        self.assertIsNotNone(match, out)
+        self.assertIn("  the source's glyphs: 1 error (5.00%)\n", out)
+        self.assertIn("  fit 1: 0 errors (0.00%), the fit without the reader\n", out)
+        self.assertEqual(os.listdir(self.path("tmp\nfolder")), [])
+
+    def test_progress_shows_on_a_terminal_alone_and_quiet_drops_the_report(self):
+        piped = self.run_program("import", "f.hex", "-o", "piped.hfn", "--read-with", "text.txt",
+                                 env=self.env())
+        self.assertEqual((piped.status, piped.err), (0, b""), piped)
+        plain = self.run_program("import", "f.hex", "-o", "plain.hfn")
+        for quiet in ([], ["-q"], ["--quiet"]):
+            with self.subTest(quiet=quiet):
+                leader, follower = pty.openpty()
+                process = self.start("--read-with", "text.txt", *quiet, env=self.env(),
+                                     stdout=subprocess.PIPE, stderr=follower)
+                os.close(follower)
+                shown = b""
+                while True:
+                    try:
+                        chunk = os.read(leader, 65536)
+                    except OSError:  # the terminal's other side has closed
+                        break
+                    if not chunk:
+                        break
+                    shown += chunk
+                os.close(leader)
+                out = process.stdout.read()
+                process.stdout.close()
+                self.assertEqual(process.wait(), 0)
+                self.assertEqual(self.get("out.hfn"), self.get("piped.hfn"))
+                terminal = shown.decode("utf-8").replace("\r\n", "\n")
+                if quiet:
+                    self.assertEqual((out, terminal), (b"", ""))
+                    continue
+                self.assertEqual(out, piped.out)
+                # The fit without the reader first, then the progress on one
+                # line rewritten in place, erased at the end.
+                before = "jamofont: the fit without the reader, before it reads:\n" + \
+                         plain.out.decode("utf-8")
+                self.assertTrue(terminal.startswith(before), terminal)
+                steps = terminal[len(before):].split("\r")
+                self.assertEqual(steps[0], "")
+                self.assertRegex(steps[1], r"^jamofont: reading the source's glyphs: 0 of 5 "
+                                           r"lines read *$")
+                self.assertIn("jamofont: fit 3 of 7: 5 of 5 lines read, about ", terminal)
+                self.assertRegex(terminal, r"jamofont: fit 7 of 7: 5 of 5 lines read, about "
+                                           r"\d+ s to the redrawing *\r *\r$")
+                self.assertNotIn("\n", terminal[len(before):])
+        result = self.run_program("import", "f.hex", "-o", "quiet.hfn", "-q")
+        self.assertRun(result, 0)
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class FakeReaderOnWindows(suite.ProgramTest):
+    """--read-with on Windows with a stand-in for Tesseract: the program is
+    found on PATH alone, and the readers end with jamofont."""
+    hosts = ("win32",)
+
+    def setUp(self):
+        super().setUp()
+        if not OPTIONS.fake_tesseract:
+            self.skipTest("no fake_tesseract.exe given")
+        put_sample_with_a_syllable_no_cell_gives(self, "f.hex")
+        self.put("text.txt", "한글 글꼴\n".encode("utf-8"))
+        os.mkdir(self.path("log"))
+        os.mkdir(self.path("bin"))
+        shutil.copy(OPTIONS.fake_tesseract, self.path("bin/tesseract.exe"))
+
+    def env(self, mode="read", on_path=True):
+        env = {"FAKE_LOG": windows_path(self.path("log")), "FAKE_MODE": mode,
+               "FAKE_PAGE": "한글 글꼴"}
+        if on_path:
+            env["WINEPATH"] = windows_path(self.path("bin"))
+        return env
+
+    def readers(self):
+        """The stand-ins running now, by their Unix process IDs."""
+        running = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    words = f.read()
+            except OSError:
+                continue
+            if b"tesseract.exe" in words and os.path.basename(self.dir).encode() in words:
+                running.append(int(pid))
+        return running
+
+    def test_tesseract_is_found_on_path_alone(self):
+        # Beside the run and beside jamofont, where CreateProcessW looks first.
+        shutil.copy(OPTIONS.fake_tesseract, self.path("tesseract.exe"))
+        os.mkdir(self.path("app"))
+        shutil.copy(OPTIONS.program, self.path("app/jamofont.exe"))
+        shutil.copy(OPTIONS.fake_tesseract, self.path("app/tesseract.exe"))
+        for program in (OPTIONS.program, self.path("app/jamofont.exe")):
+            with self.subTest(program=program):
+                done = subprocess.run(
+                    list(OPTIONS.runner) + [program, "import", "f.hex", "-o", "out.hfn",
+                                            "--read-with", "text.txt"],
+                    cwd=self.dir, capture_output=True, env=dict(os.environ, **self.env(on_path=False)),
+                    stdin=subprocess.DEVNULL, timeout=300)
+                self.assertEqual((done.returncode, done.stdout), (1, b""), done)
+                self.assertEqual(done.stderr, self.text(
+                    "jamofont: --read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), "
+                    "and no tesseract can be run\n"))
+                self.assertEqual(os.listdir(self.path("log")), [], "a stand-in ran")
+        # On PATH, it is run, in a folder of its own.
+        result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with", "text.txt",
+                                  env=self.env())
+        self.assertEqual((result.status, result.err), (0, b""), result)
+        self.assertIsNotNone(READING.search(result.out.decode("utf-8").replace("\r\n", "\n")))
+        self.assertNotEqual(os.listdir(self.path("log")), [])
+
+    def test_a_reader_that_hangs_is_ended_after_the_timeout(self):
+        result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with", "text.txt",
+                                  "--read-timeout", "2", env=self.env("hang"))
+        self.assertRun(result, 1, err="jamofont: tesseract took more than 2 seconds over its "
+                                      "lines, and was ended; --read-timeout SECONDS gives it "
+                                      "longer\n")
+        self.assertEqual(self.readers(), [])
+
+    def test_ctrl_c_ends_the_readers(self):
+        run = subprocess.Popen(list(OPTIONS.runner) + [OPTIONS.program, "import", "f.hex", "-o",
+                                                       "out.hfn", "--read-with", "text.txt"],
+                               cwd=self.dir, env=dict(os.environ, **self.env("hang")),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            deadline = time.monotonic() + 120
+            while not os.listdir(self.path("log")) or not self.readers():
+                self.assertLess(time.monotonic(), deadline, "no reader started")
+                time.sleep(0.1)
+            os.kill(run.pid, signal.SIGINT)
+            self.assertEqual(run.wait(timeout=120), 0xC000013A & 0xFF)
+        finally:
+            if run.poll() is None:
+                os.killpg(run.pid, signal.SIGKILL)
+                run.wait()
+        deadline = time.monotonic() + 10
+        while self.readers() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        left = self.readers()
+        for pid in left:
+            os.kill(pid, signal.SIGKILL)
+        self.assertEqual(left, [], "readers still run")
+        self.assertFalse(os.path.exists(self.path("out.hfn")))
 
 
 @unittest.skipUnless(shutil.which("pcf2bdf") and os.path.exists(GULIM16),

@@ -22,6 +22,8 @@ def program_arguments():
                         help="wide_launcher.exe, to pass what no Unix command line carries")
     parser.add_argument("--console-event",
                         help="console_event.exe, to send a process a console's control event")
+    parser.add_argument("--fake-tesseract",
+                        help="fake_tesseract.exe, a stand-in for Tesseract on Windows")
     return parser
 
 
@@ -32,6 +34,7 @@ def take_program_options(options, into):
     into.runner = options.runner
     into.launcher = options.launcher and os.path.abspath(options.launcher)
     into.console_event = options.console_event and os.path.abspath(options.console_event)
+    into.fake_tesseract = options.fake_tesseract and os.path.abspath(options.fake_tesseract)
 
 
 class Result:

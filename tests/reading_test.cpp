@@ -37,13 +37,23 @@ TEST(Reading, TextBecomesLinesOfWholeWordsOfTheSyllablesTheFontDraws)
 TEST(Reading, ErrorsAreEditsAndASyllableIsLostWhereOnlyTheReferenceReadsItRight)
 {
     const std::vector<Line> lines{U"가나 다라", U"마바"};
-    // Two placements of each line: the pages run placement by placement.
-    const reader::Pages reference{U"가나다라", U"마바", U"가다라", U"마"};
-    const reader::Pages read{U"가너다", U"마바사", U"가나다라", U"머"};
+    // Two placements of each line, each page at its placement and line.
+    const auto paged = [](std::vector<std::u32string> read) {
+        reader::Pages pages(2, 0, 2);
+        for (std::size_t k = 0; k < read.size(); ++k) pages.at(k / 2, k % 2) = read[k];
+        return pages;
+    };
+    const reader::Pages reference = paged({U"가나다라", U"마바", U"가다라", U"마"});
+    const reader::Pages read = paged({U"가너다", U"마바사", U"가나다라", U"머"});
     const reader::Score score = reader::score(lines, read);
     EXPECT_EQ(score.syllables, 12u);
     EXPECT_EQ(score.errors, 2u + 1u + 0u + 2u);
-    EXPECT_EQ(reader::page_errors(lines, read), (std::vector<std::size_t>{2, 1, 0, 2}));
+    EXPECT_EQ(reader::errors(lines[0], read.at(0, 0)), 2u);
+    EXPECT_EQ(reader::errors(lines[1], read.at(1, 1)), 2u);
+    // Placements past the first, numbered as they stand among all five.
+    reader::Pages later(1, 3, 2);
+    later.at(4, 0) = U"가";
+    EXPECT_EQ(reader::score({lines[1]}, later).syllables, 4u);
 
     std::vector<unsigned> lost(composition::syllable_count);
     reader::count_lost(lines, reference, read, lost);
