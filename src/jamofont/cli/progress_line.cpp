@@ -30,14 +30,16 @@ std::string text_of(const guided_fit::Progress& progress)
     using Step = guided_fit::Progress::Step;
     std::string text;
     switch (progress.step) {
-    case Step::source: text = "reading the source's glyphs"; break;
-    case Step::fit:
-        text = "fit " + std::to_string(progress.number) + " of " + std::to_string(progress.of);
-        break;
-    case Step::redrawing:
-        text = "redrawing cell " + std::to_string(progress.number) + " of " +
-               std::to_string(progress.of);
-        break;
+        case Step::source:
+            text = "reading the source's glyphs";
+            break;
+        case Step::fit:
+            text = "fit " + std::to_string(progress.number) + " of " + std::to_string(progress.of);
+            break;
+        case Step::redrawing:
+            text = "redrawing cell " + std::to_string(progress.number) + " of " +
+                   std::to_string(progress.of);
+            break;
     }
     text += ": " + std::to_string(progress.lines_read) + " of " + std::to_string(progress.lines) +
             " lines read";
@@ -51,8 +53,9 @@ std::string text_of(const guided_fit::Progress& progress)
 void Line::show(std::string_view text)
 {
     const std::size_t width = width_of(text);
-    std::string line = "\r" + std::string(text);
-    if (width < shown_) line += std::string(shown_ - width, ' ');
+    std::string line(1, '\r');
+    line += text;
+    if (width < shown_) line.append(shown_ - width, ' ');
     // What is shown here is never worth failing the run for.
     host::write_standard_error(line);
     shown_ = width;
@@ -61,7 +64,9 @@ void Line::show(std::string_view text)
 void Line::clear()
 {
     if (shown_ == 0) return;
-    host::write_standard_error("\r" + std::string(shown_, ' ') + "\r");
+    std::string blank(shown_ + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    host::write_standard_error(blank);
     shown_ = 0;
 }
 

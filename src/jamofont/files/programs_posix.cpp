@@ -82,7 +82,10 @@ void end_and_remove()
     rmdir(interrupt_folder.data());
 }
 
-void end_at_interrupt() { host::set_interrupt_cleanup(end_and_remove); }
+void end_at_interrupt()
+{
+    host::set_interrupt_cleanup(end_and_remove);
+}
 
 // A free slot for a group, or none.
 std::atomic<pid_t>* free_slot()
@@ -117,8 +120,8 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
     // SIGXFSZ, which jamofont ignores, as they are by default.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t own_mask, defaults;
     sigprocmask(SIG_BLOCK, nullptr, &own_mask);
@@ -147,7 +150,7 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
                 const auto found = running.find(pid);
                 if (found == running.end()) continue;
                 Child& child = found->second;
-                status[child.command] = child.ended              ? timed_out
+                status[child.command] = child.ended            ? timed_out
                                         : WIFEXITED(how_ended) ? WEXITSTATUS(how_ended)
                                                                : 128 + WTERMSIG(how_ended);
                 kill(-pid, SIGKILL);  // what it left running in its group
@@ -166,7 +169,8 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
     };
     const std::size_t limit = std::clamp<std::size_t>(how.at_once, 1, max_running);
     for (std::size_t k = 0; k < commands.size(); ++k) {
-        while (running.size() >= limit && wait_one()) {}
+        while (running.size() >= limit && wait_one()) {
+        }
         std::vector<std::string> words = commands[k];
         std::vector<char*> argv = pointers_to(words);
         std::atomic<pid_t>* const slot = free_slot();

@@ -110,8 +110,8 @@ void end_and_remove()
             do {
                 if (std::wcscmp(found.cFileName, L".") != 0 &&
                     std::wcscmp(found.cFileName, L"..") != 0)
-                    DeleteFileW((std::wstring(interrupt_folder.data()) + L"\\" + found.cFileName)
-                                    .c_str());
+                    DeleteFileW(
+                        (std::wstring(interrupt_folder.data()) + L"\\" + found.cFileName).c_str());
             } while (FindNextFileW(search, &found));
             FindClose(search);
         }
@@ -150,12 +150,12 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
     // Reaps one, ending those over their time meanwhile.
     const auto wait_one = [&] {
         for (;;) {
-            const DWORD index = WaitForMultipleObjects(DWORD(running.size()), running.data(),
-                                                       FALSE, how.timeout.count() > 0 ? 100 : INFINITE);
+            const DWORD index = WaitForMultipleObjects(DWORD(running.size()), running.data(), FALSE,
+                                                       how.timeout.count() > 0 ? 100 : INFINITE);
             if (index < WAIT_OBJECT_0 + running.size()) {
                 const std::size_t k = index - WAIT_OBJECT_0;
                 DWORD code = 0;
-                status[which[k]] = ended[k] ? timed_out
+                status[which[k]] = ended[k]                                ? timed_out
                                    : GetExitCodeProcess(running[k], &code) ? int(code)
                                                                            : not_started;
                 forget(k);
@@ -190,7 +190,8 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
         if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
                            CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
                            folder.empty() ? nullptr : folder.c_str(), &start, &process)) {
-            if (in == nullptr || (!in_job_ourselves && !AssignProcessToJobObject(in, process.hProcess))) {
+            if (in == nullptr ||
+                (!in_job_ourselves && !AssignProcessToJobObject(in, process.hProcess))) {
                 TerminateProcess(process.hProcess, 1);
                 CloseHandle(process.hThread);
                 CloseHandle(process.hProcess);

@@ -32,8 +32,7 @@ struct Fit {
 // `more_weight`, by syllable, is how many twentieths more than its use in
 // text each syllable weighs (empty: none; at most 600), so that the pixels
 // go to the syllables a reader loses.
-Fit fit_font(const syllable_font::SyllableFont& source,
-             std::span<const unsigned> more_weight = {});
+Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned> more_weight = {});
 
 // The cells numbered, cell_glyph and cells_of: cells.hpp.
 

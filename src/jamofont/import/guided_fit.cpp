@@ -17,11 +17,13 @@ using Clock = std::chrono::steady_clock;
 // encoding, or nothing.
 std::string encoding_hint(std::string_view text, const std::string& name)
 {
-    const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-                       std::count(text.begin(), text.end(), '\0') * 4 >= std::ptrdiff_t(text.size());
+    const bool utf16 =
+        text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+        std::count(text.begin(), text.end(), '\0') * 4 >= std::ptrdiff_t(text.size());
     if (utf16 && !text.empty())
         return "; it looks like UTF-16 text, and --read-with reads UTF-8 (iconv -f UTF-16 -t "
-               "UTF-8 " + name + ")";
+               "UTF-8 " +
+               name + ")";
     // Not UTF-8, and pairs of bytes that EUC-KR (and CP949) draws Hangul with.
     bool invalid = false;
     for (std::size_t at = 0; at < text.size() && !invalid;) {
@@ -41,7 +43,8 @@ std::string encoding_hint(std::string_view text, const std::string& name)
     }
     if (korean)
         return "; it looks like EUC-KR (or CP949) text, and --read-with reads UTF-8 (iconv -f "
-               "CP949 -t UTF-8 " + name + ")";
+               "CP949 -t UTF-8 " +
+               name + ")";
     return {};
 }
 
@@ -129,8 +132,8 @@ private:
         if (!show_) return;
         progress_.lines_read = step_read_;
         if (images_done_ > 0) {
-            const double each =
-                std::chrono::duration<double>(Clock::now() - started_).count() / double(images_done_);
+            const double each = std::chrono::duration<double>(Clock::now() - started_).count() /
+                                double(images_done_);
             const double left = each * double(progress_.lines - step_read_ + lines_after_);
             progress_.left = std::chrono::seconds(std::llround(left));
         }
@@ -166,8 +169,8 @@ private:
 // best there, where that is better than the cell, is read in the other
 // placements, and is kept where it reads with fewer errors in all.
 // `pages` is the reading of the lines with the font as it is, and stays so.
-bool Guide::redraw_cells(const reader::Pages& source_read, font_fit::Fit& fit,
-                         reader::Pages& pages, std::size_t& redrawn, std::string& error)
+bool Guide::redraw_cells(const reader::Pages& source_read, font_fit::Fit& fit, reader::Pages& pages,
+                         std::size_t& redrawn, std::string& error)
 {
     std::vector<unsigned> lost(composition::syllable_count);
     reader::count_lost(lines_, source_read, pages, lost);
@@ -197,7 +200,8 @@ bool Guide::redraw_cells(const reader::Pages& source_read, font_fit::Fit& fit,
             font_fit::cell_glyph(fonts.back().glyphs, cell) = drawing;
         }
         for (const font_file::Font& font : fonts)
-            glyphs_of.push_back([&font](std::size_t n) { return composition::syllable_glyph(font, n); });
+            glyphs_of.push_back(
+                [&font](std::size_t n) { return composition::syllable_glyph(font, n); });
         // The first placement: each drawing's lines one after another.
         std::vector<reader::SetLine> batch;
         for (const reader::GlyphOf& font : glyphs_of)
@@ -244,8 +248,8 @@ std::optional<Guided> Guide::fit(const font_fit::Fit& plain, std::string& error)
 {
     const std::size_t each_read = lines_.size() * reader::placements;
     begin(Progress::Step::source, 1, 1, each_read, each_read * (guided_fits + 1));
-    const std::optional<reader::Pages> source_read =
-        reader_.read(lines_, [&](std::size_t n) { return source_.glyphs[n]; }, error);
+    const std::optional<reader::Pages> source_read = reader_.read(
+        lines_, [&](std::size_t n) { return source_.glyphs[n]; }, error);
     if (!source_read) return std::nullopt;
     const reader::Score source_score = reader::score(lines_, *source_read);
     Guided guided;
@@ -298,8 +302,8 @@ std::optional<Guided> fit(const syllable_font::SyllableFont& source, const font_
     }
     std::size_t syllables = 0;
     for (const reader::Line& line : lines)
-        syllables += std::size_t(std::count_if(line.begin(), line.end(),
-                                               [](char32_t c) { return c != U' '; }));
+        syllables += std::size_t(
+            std::count_if(line.begin(), line.end(), [](char32_t c) { return c != U' '; }));
     if (syllables > most_syllables) {
         error = text_name + ": it holds " + std::to_string(syllables) +
                 " syllables that the source draws, too many to read in reasonable time (at most " +

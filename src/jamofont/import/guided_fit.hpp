@@ -46,7 +46,7 @@ struct Guidance {
 // How far the work has come, told after each batch of images read.
 struct Progress {
     enum class Step { source, fit, redrawing } step;
-    std::size_t number = 0, of = 0;  // the fit or cell, from 1, of how many
+    std::size_t number = 0, of = 0;         // the fit or cell, from 1, of how many
     std::size_t lines_read = 0, lines = 0;  // in this step, each placement a line
     // The time the step's kind of work still takes (the fits, or the
     // redrawing), once it can be told.
@@ -56,7 +56,7 @@ using ShowProgress = std::function<void(const Progress&)>;
 
 struct Settings {
     std::chrono::seconds timeout = reader::default_timeout;  // one reader's share of a batch
-    ShowProgress progress;         // may be empty
+    ShowProgress progress;                                   // may be empty
 };
 
 struct Guided {
