@@ -1010,15 +1010,18 @@ class FakeReaderOnWindows(suite.ProgramTest):
         return env
 
     def readers(self):
-        """The stand-ins running now, by their Unix process IDs."""
+        """This test's stand-ins running now, by their Unix process IDs."""
+        log = ("FAKE_LOG=" + windows_path(self.path("log"))).encode()
         running = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
                 with open(f"/proc/{pid}/cmdline", "rb") as f:
                     words = f.read()
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    environment = f.read().split(b"\0")
             except OSError:
                 continue
-            if b"tesseract.exe" in words and os.path.basename(self.dir).encode() in words:
+            if b"tesseract" in words and log in environment:
                 running.append(int(pid))
         return running
 
