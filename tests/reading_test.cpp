@@ -52,8 +52,10 @@ TEST(Reading, ErrorsAreEditsAndASyllableIsLostWhereOnlyTheReferenceReadsItRight)
     EXPECT_EQ(reader::errors(lines[1], read.at(1, 1)), 2u);
     // Placements past the first, numbered as they stand among all five.
     reader::Pages later(1, 3, 2);
-    later.at(4, 0) = U"가";
-    EXPECT_EQ(reader::score({lines[1]}, later).syllables, 4u);
+    later.at(4, 0) = read.at(1, 1);  // 머
+    const reader::Score late = reader::score({lines[1]}, later);
+    EXPECT_EQ(late.syllables, 4u);
+    EXPECT_EQ(late.errors, 2u + 2u);
 
     std::vector<unsigned> lost(composition::syllable_count);
     reader::count_lost(lines, reference, read, lost);
