@@ -756,6 +756,11 @@ if mode == "hang":
     time.sleep(3600)
 page = os.environ["FAKE_PAGE"]
 pages = [page] * len(names)
+if mode == "first-right":  # the first run reads right, every later one nothing
+    try:
+        os.close(os.open(os.path.join(log, "first"), os.O_CREAT | os.O_EXCL))
+    except FileExistsError:
+        pages = [""] * len(names)
 if mode == "one-error":
     try:
         os.close(os.open(os.path.join(log, "first"), os.O_CREAT | os.O_EXCL))
@@ -936,6 +941,43 @@ class FakeReader(suite.ProgramTest):
         self.assertIn("  fit 1: 0 errors (0.00%), the fit without the reader\n", out)
         self.assertEqual(os.listdir(self.path("tmp\nfolder")), [])
 
+    def on_a_terminal(self, *args, env, **options):
+        """The status, standard output, and what standard error showed on a
+        terminal (its line ends as written)."""
+        leader, follower = pty.openpty()
+        process = self.start(*args, env=env, stdout=subprocess.PIPE, stderr=follower, **options)
+        os.close(follower)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(leader, 65536)
+            except OSError:  # the terminal's other side has closed
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(leader)
+        out = process.stdout.read()
+        process.stdout.close()
+        return process.wait(), out, shown.decode("utf-8").replace("\r\n", "\n")
+
+    def test_the_redrawing_shows_its_progress(self):
+        # The source's glyphs read right (the first run, on one processor),
+        # and nothing else, so that the kept fit loses 가 ten times, and its
+        # cells are redrawn.
+        self.put("text.txt", "가가 한글\n".encode("utf-8"))
+        status, out, terminal = self.on_a_terminal(
+            "--read-with", "text.txt", env=self.env("first-right", page="가가 한글"),
+            preexec_fn=lambda: os.sched_setaffinity(0, {0}))
+        self.assertEqual(status, 0, terminal)
+        self.assertRegex(out.decode("utf-8"), r"cells redrawn as the reader chose: 0, then 20 "
+                                              r"errors \(100.00%\)\n$")
+        self.assertRegex(terminal, r"\rjamofont: redrawing cell 1 of (\d+): 0 of \d+ lines "
+                                   r"read, at most about \d+ s left *\r")
+        # The other placements are read only for a drawing that reads better.
+        self.assertRegex(terminal, r"\rjamofont: redrawing cell (\d+) of \1: 1 of 5 lines read, "
+                                   r"at most about \d+ s left *\r *\r$")
+
     def test_progress_shows_on_a_terminal_alone_and_quiet_drops_the_report(self):
         piped = self.run_program("import", "f.hex", "-o", "piped.hfn", "--read-with", "text.txt",
                                  env=self.env())
@@ -943,25 +985,10 @@ class FakeReader(suite.ProgramTest):
         plain = self.run_program("import", "f.hex", "-o", "plain.hfn")
         for quiet in ([], ["-q"], ["--quiet"]):
             with self.subTest(quiet=quiet):
-                leader, follower = pty.openpty()
-                process = self.start("--read-with", "text.txt", *quiet, env=self.env(),
-                                     stdout=subprocess.PIPE, stderr=follower)
-                os.close(follower)
-                shown = b""
-                while True:
-                    try:
-                        chunk = os.read(leader, 65536)
-                    except OSError:  # the terminal's other side has closed
-                        break
-                    if not chunk:
-                        break
-                    shown += chunk
-                os.close(leader)
-                out = process.stdout.read()
-                process.stdout.close()
-                self.assertEqual(process.wait(), 0)
+                status, out, terminal = self.on_a_terminal("--read-with", "text.txt", *quiet,
+                                                           env=self.env())
+                self.assertEqual(status, 0)
                 self.assertEqual(self.get("out.hfn"), self.get("piped.hfn"))
-                terminal = shown.decode("utf-8").replace("\r\n", "\n")
                 if quiet:
                     self.assertEqual((out, terminal), (b"", ""))
                     continue

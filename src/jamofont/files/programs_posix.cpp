@@ -140,21 +140,29 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
     std::vector<int> status(commands.size(), not_started);
     std::map<pid_t, Child> running;
     // Reaps one child, waiting for it; ends those over their time meanwhile.
+    // What it left running in its group is ended before it is reaped, while
+    // no other process can take its ID.
     const auto wait_one = [&] {
         for (;;) {
-            int how_ended = 0;
-            const pid_t pid = waitpid(-1, &how_ended, WNOHANG);
-            if (pid < 0 && errno == EINTR) continue;
-            if (pid < 0) return false;
-            if (pid > 0) {
+            siginfo_t ended{};
+            if (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (const pid_t pid = ended.si_pid; pid != 0) {
                 const auto found = running.find(pid);
+                if (found != running.end()) {
+                    kill(-pid, SIGKILL);
+                    found->second.slot->store(0);
+                }
+                int how_ended = 0;
+                while (waitpid(pid, &how_ended, 0) < 0 && errno == EINTR) {
+                }
                 if (found == running.end()) continue;
-                Child& child = found->second;
+                const Child& child = found->second;
                 status[child.command] = child.ended            ? timed_out
                                         : WIFEXITED(how_ended) ? WEXITSTATUS(how_ended)
                                                                : 128 + WTERMSIG(how_ended);
-                kill(-pid, SIGKILL);  // what it left running in its group
-                child.slot->store(0);
                 running.erase(found);
                 return true;
             }

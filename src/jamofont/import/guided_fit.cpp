@@ -104,9 +104,9 @@ public:
           const Settings& settings)
         : source_(source), lines_(std::move(lines)), show_(settings.progress)
     {
-        reader_.on_progress([this](std::size_t read, std::size_t) {
-            images_done_ += read - step_read_;
-            step_read_ = read;
+        reader_.on_progress([this](std::size_t read) {
+            images_done_ += read;
+            step_read_ += read;
             tell();
         });
     }

@@ -228,7 +228,7 @@ std::optional<Pages> Reader::read(const std::vector<SetLine>& lines, std::string
             }
         }
         folder_.clear();
-        if (progress_) progress_(start + batch, images);
+        if (progress_) progress_(batch);
     }
     return pages;
 }

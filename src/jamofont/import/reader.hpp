@@ -74,8 +74,8 @@ public:
     // False, with a message, when no folder can be made for the images.
     bool start(std::chrono::seconds timeout, std::string& error);
 
-    // Told after each batch of images is read: how many of this read's are.
-    using Progress = std::function<void(std::size_t images_read, std::size_t images)>;
+    // Told after each batch of images is read: how many it held.
+    using Progress = std::function<void(std::size_t images_read)>;
     void on_progress(Progress progress) { progress_ = std::move(progress); }
 
     // What Tesseract reads of `lines`, in the placements `first` to
