@@ -908,12 +908,9 @@ class FakeReader(suite.ProgramTest):
                      "--read-with reads UTF-8 (iconv -f {} -t UTF-8 {})"
         cases = [
             ("f.hex", "empty.txt", "empty.txt: it is empty"),
-            ("f.hex", "fifo.txt", "fifo.txt: it is a pipe or a device, not a file; save what it "
-                                  "gives to a file first"),
-            ("f.hex", "/dev/stdin", "/dev/stdin: it is a pipe or a device, not a file; save what "
-                                    "it gives to a file first"),
-            ("fifo.hex", "text.txt", "fifo.hex: it is a pipe or a device, not a file; save what "
-                                     "it gives to a file first"),
+            ("f.hex", "fifo.txt", "fifo.txt: is not a regular file"),
+            ("f.hex", "/dev/stdin", "/dev/stdin: is not a regular file"),
+            ("fifo.hex", "text.txt", "fifo.hex: is not a regular file"),
             ("f.hex", "euc-kr.txt",
              "euc-kr.txt: " + needs_utf8.format("EUC-KR (or CP949) text", "CP949", "euc-kr.txt")),
             ("f.hex", "utf-16.txt",

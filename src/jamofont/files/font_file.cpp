@@ -89,15 +89,9 @@ std::optional<OpenFile> open_file(const std::string& path, const SizeCheck& refu
     }
     if (identity != nullptr) *identity = read_identity;
     // The size is known before anything is read, so that a FIFO or a device
-    // is refused without being waited on; one that gives no size is named
-    // as what it is, not as empty.
+    // is refused without being waited on.
     std::uint64_t length = 0;
     const bool sized = host::file_length(file, length);
-    if (sized && length == 0 && read_identity.is_stream) {
-        host::close_file(file);
-        error = named + "it is a pipe or a device, not a file; save what it gives to a file first";
-        return std::nullopt;
-    }
     const std::string refusal = sized ? refuse_size(length) : std::string();
     if (!sized || !refusal.empty()) {
         host::close_file(file);

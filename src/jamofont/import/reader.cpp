@@ -198,8 +198,9 @@ std::optional<Pages> Reader::read(const std::vector<SetLine>& lines, std::string
         for (std::size_t j = 0; j < jobs; ++j) {
             const std::size_t wanted = (batch - j + jobs - 1) / jobs;
             if (status[j] == programs::not_started) {
-                error = "--read-with needs Tesseract (tesseract-ocr, with "
-                        "tesseract-ocr-kor), and no tesseract can be run";
+                error =
+                    "--read-with needs Tesseract (tesseract-ocr, with "
+                    "tesseract-ocr-kor), and no tesseract can be run";
                 return std::nullopt;
             }
             if (status[j] == programs::timed_out) {
