@@ -389,6 +389,64 @@ TEST(SheetPicture, AnInterlacedSheetAndEmptyOrSmallDataChunksReadAsTheSheet)
     }
 }
 
+// What an editor may add to a sheet: text, XMP, a colour profile, Exif.
+// None of it is the sheet's, so none of it counts, however large or many.
+TEST(SheetPicture, ChunksOfMetadataOfAnySizeOrNumberAreSkipped)
+{
+    const font_file::Font font = drawn(noise_font::make(Arrangement::compact, false, 5));
+    const std::vector<std::byte> sheet = sheet_png(font, 1);
+    const auto bytes = [](std::string_view text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    const auto joined = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::uint8_t> mebibyte(std::size_t{1} << 20, 'x');
+    std::vector<std::uint8_t> eight_mebibytes;
+    for (int i = 0; i < 8; ++i) eight_mebibytes.insert(eight_mebibytes.end(), mebibyte.begin(), mebibyte.end());
+    const std::vector<std::uint8_t> four_mebibytes(eight_mebibytes.begin(),
+                                                   eight_mebibytes.begin() + (4 << 20));
+    using std::string_literals::operator""s;
+    const std::vector<std::uint8_t> five_thousand = [&] {
+        std::vector<std::byte> chunks;
+        for (int i = 0; i < 5000; ++i)
+            append_chunk(chunks, "tEXt", bytes("Comment\0edit "s + std::to_string(i)));
+        std::vector<std::uint8_t> out;
+        for (const std::byte b : chunks) out.push_back(std::to_integer<std::uint8_t>(b));
+        return out;
+    }();
+    const struct {
+        std::string_view what, name;
+        std::vector<std::uint8_t> data;
+        bool after_image = false;
+    } cases[] = {
+        {"a zTXt of 1 MiB", "zTXt", joined(bytes("Comment\0\0"s), compressed(mebibyte))},
+        {"a tEXt of 8 MiB", "tEXt", joined(bytes("Comment\0"s), eight_mebibytes)},
+        {"an iTXt of 8 MiB (XMP)", "iTXt",
+         joined(bytes("XML:com.adobe.xmp\0\0\0\0\0"s), eight_mebibytes)},
+        {"an iCCP of 4 MiB", "iCCP", joined(bytes("ICC profile\0\0"s), compressed(four_mebibytes))},
+        {"5,000 small tEXt", "", five_thousand},
+        {"an empty eXIf", "eXIf", {}},
+        {"a chunk of no known name, of 8 MiB", "prVt", eight_mebibytes},
+        {"a tEXt of 8 MiB after the image", "tEXt", joined(bytes("Comment\0"s), eight_mebibytes),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::byte> chunk;
+        if (c.name.empty())
+            for (const std::uint8_t b : c.data) chunk.push_back(std::byte{b});
+        else
+            append_chunk(chunk, c.name, c.data);
+        // Right after the image header (8 + 25 bytes in), or before IEND.
+        std::vector<std::byte> png = sheet;
+        png.insert(c.after_image ? png.end() - 12 : png.begin() + 33, chunk.begin(), chunk.end());
+        std::string error;
+        noise_font::expect_same_font(read(png, error), font, error);
+    }
+}
+
 // The decoder stops at the image's last row; data beyond it is refused,
 // however far it goes.
 TEST(SheetPicture, DataThatInflatesPastTheImageIsRefused)

@@ -3,6 +3,11 @@
 // same twice.  libspng decodes, and the reader's own code (the check that
 // the data ends within the image, the rows added up into font pixels, the
 // grid) is what the sanitizers watch.
+//
+// A mutation would nearly always break a chunk's checksum, and libspng
+// would refuse it before the reader saw anything; so the mutator puts each
+// chunk's checksum right again, but for one mutation in sixteen, which
+// keeps the refusal of a bad checksum in reach.
 #include "jamofont/pictures/sheet_picture.hpp"
 
 #include <cstddef>
@@ -12,7 +17,28 @@
 #include <span>
 #include <string>
 
+#include <zlib.h>
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size,
+                                        std::size_t max_size);
+
 namespace {
+
+// Each whole chunk after the signature given the checksum of its name and data.
+void fix_checksums(std::uint8_t* data, std::size_t size)
+{
+    std::size_t at = 8;
+    while (size >= at && size - at >= 12) {
+        const std::uint32_t length = std::uint32_t{data[at]} << 24 |
+                                     std::uint32_t{data[at + 1]} << 16 |
+                                     std::uint32_t{data[at + 2]} << 8 | data[at + 3];
+        if (length > size - at - 12) return;
+        const uLong crc = crc32(0, data + at + 4, uInt(4 + length));
+        for (std::size_t i = 0; i < 4; ++i)
+            data[at + 8 + length + i] = std::uint8_t(crc >> (24 - 8 * i));
+        at += 12 + std::size_t{length};
+    }
+}
 
 [[noreturn]] void fail(const char* check, std::size_t size)
 {
@@ -21,6 +47,14 @@ namespace {
 }
 
 }  // namespace
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t max_size, unsigned seed)
+{
+    size = LLVMFuzzerMutate(data, size, max_size);
+    if (seed % 16 != 0) fix_checksums(data, size);
+    return size;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

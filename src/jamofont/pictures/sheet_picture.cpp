@@ -97,8 +97,8 @@ std::uint64_t weighted_luminance(const unsigned char* pixel)
     return luminance * alpha + 255 * 1000 * (255 - alpha);
 }
 
-// Limits for what is kept of the chunks besides the image: text, colour
-// profiles and the like, which a sheet does not need but an editor may add.
+// Limits for what libspng keeps of the chunks besides the image, of which
+// it sees only small ones (see seen_by_decoder).
 constexpr std::size_t chunk_limit = std::size_t{1} << 20, cache_limit = std::size_t{8} << 20;
 
 // Which columns one decoded row holds: every one, or for the first six
@@ -153,19 +153,66 @@ struct Source {
     }
 };
 
-// libspng's reader over a source, from its start on.
+// Whether libspng is to see a chunk of this name: every critical chunk,
+// and of the ancillary ones only those that change the pixels as decoded
+// (transparency, significant bits).  The others (text, colour profiles,
+// Exif and the like) are no part of a sheet: libspng would keep each whole
+// in memory within its limits and refuse a PNG past them, however valid.
+bool seen_by_decoder(std::span<const std::byte, 4> name)
+{
+    const auto is = [&](const char* other) {
+        return std::memcmp(name.data(), other, name.size()) == 0;
+    };
+    const bool critical = (std::to_integer<unsigned>(name[0]) & 0x20) == 0;
+    return critical || is("tRNS") || is("sBIT");
+}
+
+// libspng's reader over a source, from its start on, without the chunks
+// it is not to see.  Each chunk is its header, data and checksum; a chunk
+// whose length runs past the end is handed on as it is, for libspng to
+// refuse.
 struct Stream {
     Source& source;
     std::uint64_t at = 0;
+    std::uint64_t left_of_chunk = 8;  // the signature, then the chunk being read
+
+    // Past the chunks to skip, to the next one to hand on.
+    bool to_next_chunk()
+    {
+        std::array<std::byte, 8> header;
+        while (source.size - at >= 12) {
+            if (!source.read(at, header)) return false;
+            std::uint32_t length = 0;
+            for (std::size_t i = 0; i < 4; ++i)
+                length = length << 8 | std::to_integer<std::uint32_t>(header[i]);
+            const std::uint64_t whole = std::uint64_t{12} + length;
+            if (whole > source.size - at ||
+                seen_by_decoder(std::span<const std::byte, 4>(header.data() + 4, 4))) {
+                left_of_chunk = std::min(whole, source.size - at);
+                return true;
+            }
+            at += whole;
+        }
+        left_of_chunk = source.size - at;
+        return true;
+    }
 };
 
 int read_stream(spng_ctx*, void* user, void* destination, std::size_t length)
 {
     Stream& stream = *static_cast<Stream*>(user);
-    if (length > stream.source.size - stream.at) return SPNG_IO_EOF;
-    if (!stream.source.read(stream.at, std::span(static_cast<std::byte*>(destination), length)))
-        return SPNG_IO_ERROR;
-    stream.at += length;
+    auto* out = static_cast<std::byte*>(destination);
+    while (length > 0) {
+        if (stream.left_of_chunk == 0 && !stream.to_next_chunk()) return SPNG_IO_ERROR;
+        if (stream.left_of_chunk == 0) return SPNG_IO_EOF;
+        const std::size_t piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, stream.left_of_chunk));
+        if (!stream.source.read(stream.at, std::span(out, piece))) return SPNG_IO_ERROR;
+        stream.at += piece;
+        stream.left_of_chunk -= piece;
+        out += piece;
+        length -= piece;
+    }
     return 0;
 }
 
