@@ -118,6 +118,38 @@ TEST(Terminal, WideRowsWrapBetweenCellsNeverThroughOne)
     }
 }
 
+TEST(Terminal, ALabelIsALineJustAboveItsRowsFirstBand)
+{
+    // Two rows of three cells, wrapped to two bands each at 40 columns; the
+    // second row 3 pixels below the first, so its label starts a new line.
+    Layout layout = one_row(3, 2);
+    layout.rows.push_back(one_row(3, 2).rows[0]);
+    layout.gap_before_row.push_back(3);
+    layout.labels = {"initial 0", "vowel 1"};
+    const std::string text = drawing::render_terminal(layout, 40, false);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // The label, the first band's 8 lines, a line of gap, the second band's
+    // 8; then 3 blank pixel rows and a half line to start one, the label...
+    ASSERT_EQ(lines.size(), 1 + 8 + 1 + 8 + 2 + 1 + 8 + 1 + 8u) << text;
+    EXPECT_EQ(lines[0], "initial 0");
+    EXPECT_EQ(lines[20], "vowel 1");
+    lines.erase(lines.begin() + 20);
+    lines.erase(lines.begin());
+    std::string picture;
+    for (const std::string& line : lines) picture += line + "\n";
+    const auto dots = decode(picture);
+    const std::size_t second_row_top = 16 + 2 + 16 + 4;
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16; ++x) {
+            ASSERT_EQ(dot_at(dots, x, y), inked(layout.rows[0][0].glyph, x, y) ? '#' : ' ');
+            ASSERT_EQ(dot_at(dots, x, second_row_top + y),
+                      inked(layout.rows[1][0].glyph, x, y) ? '#' : ' ');
+        }
+    EXPECT_EQ(drawing::terminal_size(layout, 40).height, lines.size() + 2);
+}
+
 TEST(Terminal, ColourGreysOnlyTheShadedCells)
 {
     Layout layout = one_row(1, 2);
@@ -242,6 +274,9 @@ TEST(Sheet, OneRowPerSetGroupsApartLeadingCellsShaded)
             const std::size_t cells = r < 8 ? 19 : r < 12 ? 21 : 27;
             ASSERT_EQ(layout.rows[r].size(), cells + filled) << r;
             EXPECT_EQ(layout.rows[r][0].shaded, filled) << r;
+            EXPECT_EQ(layout.labels[r], r < 8    ? "initial " + std::to_string(r)
+                                        : r < 12 ? "vowel " + std::to_string(r - 8)
+                                                 : "final " + std::to_string(r - 12));
             EXPECT_EQ(layout.gap_before_row[r], r == 0                 ? 0
                                                 : r == 8 || r == 12 ? drawing::sheet_group_gap
                                                                     : drawing::sheet_set_gap);

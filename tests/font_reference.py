@@ -128,6 +128,11 @@ def sheet_rows(compact, filled):
     return rows, gaps, SHEET_GAP
 
 
+# The label of each of a sheet's rows in the terminal, as the text form names the sets.
+SHEET_LABELS = [f"{group} {s}" for group, sets in (("initial", 8), ("vowel", 4), ("final", 4))
+                for s in range(sets)]
+
+
 def text_rows(lines):
     """Lines of cells (32 bytes each) as rows with no gaps."""
     return [[cell_dots(c) for c in line] for line in lines], [0] * len(lines), 0
@@ -137,11 +142,22 @@ def _width(cells, gap):
     return cells * 16 + max(cells - 1, 0) * gap
 
 
-def _paint(rows, gaps, gap, width, margin):
+def _paint(rows, gaps, gap, width, margin, labels=None):
+    """Rows of cells as lines of dots; a label ("label:TEXT") stands for the
+    two pixel rows of its line, which starts a character."""
     blank = " " * width
     picture = [blank] * margin
-    for cells, before in zip(rows, gaps):
+    dots = margin
+    for r, (cells, before) in enumerate(zip(rows, gaps)):
         picture += [blank] * before
+        dots += before
+        if labels and labels[r]:
+            if dots % 2:
+                picture.append(blank)
+                dots += 1
+            picture.append("label:" + labels[r])
+            dots += 2
+        dots += 16
         for y in range(16):
             line = " " * margin
             for i, cell in enumerate(cells):
@@ -157,11 +173,12 @@ def image_picture(rows, gaps, gap, margin):
     return _paint(rows, gaps, gap, width, margin)
 
 
-def terminal_picture(rows, gaps, gap, columns):
+def terminal_picture(rows, gaps, gap, columns, labels=None):
     """What the terminal shows: rows cut into bands of whole cells that fit
-    `columns` (at least one a band), a gap between bands, no margin."""
-    banded_rows, banded_gaps = [], []
-    for cells, before in zip(rows, gaps):
+    `columns` (at least one a band), a gap between bands, no margin; each
+    row's label, if any, on a line above its first band."""
+    banded_rows, banded_gaps, banded_labels = [], [], []
+    for r, (cells, before) in enumerate(zip(rows, gaps)):
         start = 0
         while True:
             count = 1
@@ -169,12 +186,13 @@ def terminal_picture(rows, gaps, gap, columns):
                 count += 1
             banded_rows.append(cells[start:start + count])
             banded_gaps.append(before if start == 0 else gap)
+            banded_labels.append(labels[r] if labels and start == 0 else None)
             start += count
             if start >= len(cells):
                 break
     width = max([0] + [_width(len(r), gap) for r in banded_rows])
-    picture = _paint(banded_rows, banded_gaps, gap, width, 0)
-    if len(picture) % 2:
+    picture = _paint(banded_rows, banded_gaps, gap, width, 0, banded_labels)
+    if (len(picture) + sum(1 for label in banded_labels if label)) % 2:
         picture.append("")
     # Lines carry no trailing spaces, so neither does a pixel row here.
     return [row.rstrip(" ") for row in picture]
@@ -209,11 +227,15 @@ _COLOUR = re.compile("\x1b\\[[0-9;]*m")
 
 def picture_from_terminal(text):
     """Half blocks back as dots, each line two pixel rows, without trailing
-    paper; colour sequences dropped.  Raises KeyError for any other character."""
+    paper; colour sequences dropped.  A line with other characters is a
+    label, "label:TEXT"."""
     lines = _COLOUR.sub("", text.replace("\r\n", "\n")).split("\n")
     assert lines[-1] == "", "the text ends with a line feed"
     picture = []
     for line in lines[:-1]:
+        if any(c not in _HALF_BLOCKS for c in line):
+            picture.append("label:" + line)
+            continue
         pairs = [_HALF_BLOCKS[c] for c in line]
         picture.append("".join(p[0] for p in pairs).rstrip(" "))
         picture.append("".join(p[1] for p in pairs).rstrip(" "))

@@ -133,7 +133,7 @@ def sheet_picture(compact, filled, columns=None):
     rows = ref.sheet_rows(compact, filled)
     if columns is None:
         return ref.image_picture(*rows, ref.SHEET_MARGIN)
-    return ref.terminal_picture(*rows, columns)
+    return ref.terminal_picture(*rows, columns, ref.SHEET_LABELS)
 
 
 def text_picture(font, lines, columns=None):

@@ -60,8 +60,9 @@ std::size_t band_cells(std::size_t left, std::size_t columns, std::size_t gap)
 
 // Every row cut into bands of at most `columns`: hands each band, its first
 // cell, count and top, to `band`, and returns the picture's size in dots.
-template <typename Band>
-PictureSize walk_bands(const Layout& layout, std::size_t columns, Band band)
+// Labels are handed to `label` with the top of their line.
+template <typename Band, typename Label>
+PictureSize walk_bands(const Layout& layout, std::size_t columns, Band band, Label label)
 {
     std::uint64_t height = 0, width = 0;
     for (std::size_t r = 0; r < layout.rows.size(); ++r) {
@@ -70,6 +71,11 @@ PictureSize walk_bands(const Layout& layout, std::size_t columns, Band band)
         std::size_t done = 0;
         do {
             if (done > 0) height += layout.cell_gap;
+            if (done == 0 && r < layout.labels.size() && !layout.labels[r].empty()) {
+                height += height % 2;  // the label's line starts a character
+                label(layout.labels[r], height);
+                height += 2;
+            }
             const std::size_t count = row.empty() ? 0 : band_cells(row.size() - done, columns,
                                                                    layout.cell_gap);
             band(row.data() + done, count, height);
@@ -81,19 +87,32 @@ PictureSize walk_bands(const Layout& layout, std::size_t columns, Band band)
     return {width, height + height % 2};  // whole characters
 }
 
-// The terminal's picture, which terminal_size has found to fit.
-Canvas terminal_canvas(const Layout& layout, std::size_t columns)
+constexpr auto no_band = [](const DrawnCell*, std::size_t, std::uint64_t) {};
+constexpr auto no_label = [](const std::string&, std::uint64_t) {};
+
+// The terminal's picture, which terminal_size has found to fit, and the
+// labels by the character line they take.
+struct TerminalPicture {
+    Canvas canvas;
+    std::vector<std::pair<std::size_t, const std::string*>> labels;
+};
+
+TerminalPicture terminal_canvas(const Layout& layout, std::size_t columns)
 {
-    const PictureSize size = walk_bands(layout, columns, [](const DrawnCell*, std::size_t,
-                                                            std::uint64_t) {});
-    Canvas canvas(static_cast<std::size_t>(size.width), static_cast<std::size_t>(size.height));
-    walk_bands(layout, columns,
-               [&](const DrawnCell* first, std::size_t count, std::uint64_t top) {
-                   for (std::size_t i = 0; i < count; ++i)
-                       canvas.draw(first[i], i * (glyph_width + layout.cell_gap),
-                                   static_cast<std::size_t>(top));
-               });
-    return canvas;
+    const PictureSize size = walk_bands(layout, columns, no_band, no_label);
+    TerminalPicture picture{
+        Canvas(static_cast<std::size_t>(size.width), static_cast<std::size_t>(size.height)), {}};
+    walk_bands(
+        layout, columns,
+        [&](const DrawnCell* first, std::size_t count, std::uint64_t top) {
+            for (std::size_t i = 0; i < count; ++i)
+                picture.canvas.draw(first[i], i * (glyph_width + layout.cell_gap),
+                                    static_cast<std::size_t>(top));
+        },
+        [&](const std::string& label, std::uint64_t top) {
+            picture.labels.emplace_back(static_cast<std::size_t>(top / 2), &label);
+        });
+    return picture;
 }
 
 // One character for two dots, the upper and the lower.
@@ -143,6 +162,10 @@ Layout sheet_layout(const font_file::Font& font)
     add_group(font.glyphs.initial_consonants, true);
     add_group(font.glyphs.vowels, false);
     add_group(font.glyphs.final_consonants, false);
+    for (const auto& [group, sets] : {std::pair{"initial ", font_layout::initial_sets},
+                                      {"vowel ", font_layout::vowel_sets},
+                                      {"final ", font_layout::final_sets}})
+        for (std::size_t s = 0; s < sets; ++s) layout.labels.push_back(group + std::to_string(s));
     return layout;
 }
 
@@ -166,8 +189,9 @@ PictureSize image_size(const Layout& layout, std::size_t scale)
 
 PictureSize terminal_size(const Layout& layout, std::size_t columns)
 {
-    const PictureSize dots = walk_bands(layout, columns, [](const DrawnCell*, std::size_t,
-                                                            std::uint64_t) {});
+    PictureSize dots = walk_bands(layout, columns, no_band, no_label);
+    for (const std::string& label : layout.labels)
+        dots.width = std::max<std::uint64_t>(dots.width, label.size());
     return {dots.width, dots.height / 2};
 }
 
@@ -257,9 +281,17 @@ std::vector<std::byte> png_bytes(const RgbImage& image)
 
 std::string render_terminal(const Layout& layout, std::size_t columns, bool colour)
 {
-    const Canvas canvas = terminal_canvas(layout, columns);
+    const TerminalPicture picture = terminal_canvas(layout, columns);
+    const Canvas& canvas = picture.canvas;
     std::string text;
+    auto label = picture.labels.begin();
     for (std::size_t y = 0; y < canvas.height(); y += 2) {
+        if (label != picture.labels.end() && label->first == y / 2) {
+            text += *label->second;
+            text += '\n';
+            ++label;
+            continue;
+        }
         std::size_t end = canvas.width();
         while (end > 0 && canvas.at(end - 1, y) == Dot::paper &&
                canvas.at(end - 1, y + 1) == Dot::paper)

@@ -23,6 +23,9 @@ struct Layout {
     std::vector<std::size_t> gap_before_row;  // blank pixel rows above each row
     std::size_t cell_gap;  // blank pixels between cells, and between the bands of a wrapped row
     std::size_t margin;    // blank pixels around an image (not in the terminal)
+    // A line of text above each row in the terminal, where not empty (a
+    // sheet names its sets); none in an image, which is read back as it is.
+    std::vector<std::string> labels = {};
 };
 
 // The sheet's spacing, in font pixels.  Sets lie further apart than the
@@ -32,6 +35,8 @@ inline constexpr std::size_t sheet_margin = 8;
 // Text's: cells touch, as the font's designer meant them to.
 inline constexpr std::size_t text_margin = 4;
 
+// A sheet's rows are labelled with their sets' names as the text form has
+// them: "initial 0" to "initial 7", "vowel 0" to "vowel 3", "final 0" to "final 3".
 Layout sheet_layout(const font_file::Font& font);
 Layout text_layout(const composition::ComposedText& text);
 
@@ -83,7 +88,8 @@ std::vector<std::byte> png_bytes(const RgbImage& image);
 // Half blocks ("▀", "▄", "█" and space), one character 1 pixel wide and 2
 // high; a shaded cell is "░" throughout, grey where there is colour.  Rows
 // wider than `columns` wrap to further bands between cells, never through
-// one.  Lines end in "\n" and carry no trailing spaces.
+// one.  A row's label is a line of its own just above its first band.
+// Lines end in "\n" and carry no trailing spaces.
 std::string render_terminal(const Layout& layout, std::size_t columns, bool colour);
 
 }  // namespace drawing
