@@ -237,9 +237,12 @@ def jamofont_scenarios(work):
     in_place = (["export", "F.fnt", "-o", "F.fnt", "--format", "fnt"], "F.fnt", "F.fnt",
                 {"F.fnt": (compact, 0o644, {})}, digest(filled_font(compact)))
     return [
-        jamofont_scenario("fresh", ["export", "F.hfn", "-o", "OUT.bdf"], "F.hfn", "OUT.bdf",
+        # Named as the sample's export is, after its file.
+        jamofont_scenario("fresh", ["export", "F.hfn", "-o", "OUT.bdf", "--family", "unijamo"],
+                          "F.hfn", "OUT.bdf",
                           {"F.hfn": (sample, 0o644, {})}, bdf),
-        jamofont_scenario("replace", ["export", "F.hfn", "-o", "OUT.bdf"], "F.hfn", "OUT.bdf",
+        jamofont_scenario("replace", ["export", "F.hfn", "-o", "OUT.bdf", "--family", "unijamo"],
+                          "F.hfn", "OUT.bdf",
                           {"F.hfn": (sample, 0o644, {}),
                            "OUT.bdf": (old_bdf, 0o640, target_attributes(work))}, bdf),
         jamofont_scenario("in-place", *in_place),

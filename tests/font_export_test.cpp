@@ -182,6 +182,69 @@ TEST(FontExport, BdfHasTheHeaderAndARecordForEveryGlyph)
             << bdf_record(known.code_point, known.digits);
 }
 
+TEST(FontFamily, AFontIsNamedAfterItsFileUnlessTold)
+{
+    const struct {
+        std::string_view output, family;
+    } cases[] = {
+        {"gulim16.bdf", "gulim16"},        {"fonts/my font.bdf", "my font"},
+        {"a.b/c.d.bdf", "c.d"},            {"한글.bdf", "한글"},
+        {".hidden", ".hidden"},            {"plain", "plain"},
+        {"-", font_family::unnamed},       {"d\\win.bdf", "win"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(font_family::default_family(c.output), c.family) << c.output;
+}
+
+TEST(FontFamily, ANameTheFormatCantCarryIsRefusedWithTheReason)
+{
+    const std::string longest(font_family::max_bytes, 'x');
+    for (const std::string_view family : {std::string_view("Hangul 8x4x4"), std::string_view("한글 글꼴"),
+                                          std::string_view("a-b,c*d?"), std::string_view(longest)})
+        EXPECT_EQ(font_family::refusal(family), std::nullopt) << family;
+    const struct {
+        std::string_view family, why;
+    } refused[] = {
+        {"", "a family needs a name, not an empty one"},
+        {"say \"hi\"", "a family can't hold '\"', which BDF readers take back in different ways"},
+        {"a\nb", "a family can't hold control characters or characters that change the text's "
+                 "direction"},
+        {"a\u202eb", "a family can't hold control characters or characters that change the "
+                     "text's direction"},
+        {"\xff", "a family must be UTF-8 text"},
+    };
+    for (const auto& r : refused) EXPECT_EQ(font_family::refusal(r.family), r.why) << r.family;
+    EXPECT_EQ(font_family::refusal(longest + "x"),
+              "a family of 199 bytes is longer than the 198 that a BDF font's X name leaves it");
+}
+
+TEST(FontExport, ABdfsFamilyIsInItsPropertiesAndItsXName)
+{
+    const font_file::Font font = test_fonts::identity_font();
+    const std::string longest(font_family::max_bytes, 'x');
+    const struct {
+        std::string_view family, xlfd;
+    } cases[] = {
+        {"한글 글꼴", "한글 글꼴"},
+        {"my-font, *bold?", "my font   bold "},  // what an X name can't hold, as spaces
+        {longest, longest},
+    };
+    for (const auto& c : cases) {
+        const std::string bdf = text_of(font_export::font_bytes(font, Format::bdf, c.family));
+        const std::vector<std::string> lines = lines_of(bdf.substr(0, 4096));
+        ASSERT_GT(lines.size(), 7u);
+        EXPECT_EQ(lines[1], "FONT -jamofont-" + std::string(c.xlfd) +
+                                "-Medium-R-Normal--16-160-75-75-C-160-ISO10646-1");
+        EXPECT_LE(lines[1].size() - 5, 255u) << "an X name is at most 255 bytes";
+        EXPECT_EQ(lines[6], "FAMILY_NAME \"" + std::string(c.family) + "\"");
+        // The rest as with any other family.
+        std::string plain = text_of(font_export::font_bytes(font, Format::bdf));
+        EXPECT_EQ(bdf.substr(bdf.find("WEIGHT_NAME")), plain.substr(plain.find("WEIGHT_NAME")));
+    }
+    EXPECT_TRUE(font_export::names_family(Format::bdf));
+    for (const Format other : {Format::hex, Format::compact, Format::filled, Format::text, Format::c_header})
+        EXPECT_FALSE(font_export::names_family(other));
+}
+
 TEST(FontExport, RecordsOfTheHighestCodePointsAreExact)
 {
     const std::string bdf =

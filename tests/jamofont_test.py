@@ -41,7 +41,8 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
-            "jamofont export FONT -o FILE [--format F] [--arrangement A] [--declare] [--force]",
+            "jamofont export FONT -o FILE [--format F] [--family NAME] [--arrangement A] [--declare] "
+            "[--force]",
             "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--read-with TEXT] "
             "[--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
@@ -277,6 +278,22 @@ class CommandLine(ProgramTest):
              "--declare is for a C header (.h); F.bdf is a .bdf file"),
             (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],
              "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
+            (["export", "F.hfn", "-o", "F.hex", "--family", "F"],
+             "--family is for a BDF font; F.hex is a .hex file"),
+            (["export", "missing.hfn", "-o", "F.bdf", "--family", "My \"F\""],
+             "--family My \"F\": a family can't hold '\"', which BDF readers take back in "
+             "different ways"),
+            (["export", "F.hfn", "-o", "F.bdf", "--family", "A\tB"],
+             "--family A\\x09B: a family can't hold control characters or characters that "
+             "change the text's direction"),
+            (["export", "F.hfn", "-o", "F.bdf", "--family", ""],
+             "--family: a family needs a name, not an empty one"),
+            (["export", "F.hfn", "-o", "F.bdf", "--family", "F" * 199],
+             f"--family {'F' * 199}: a family of 199 bytes is longer than the 198 that a BDF "
+             "font's X name leaves it"),
+            (["export", "F.hfn", "-o", "say \"F\".bdf"],
+             "the family say \"F\" (say \"F\".bdf's stem; give one with --family): a family "
+             "can't hold '\"', which BDF readers take back in different ways"),
         ]
         for args, message in few(cases, 3):
             with self.subTest(args=args):
@@ -353,8 +370,12 @@ class Names(ProgramTest):
              "jamofont: \\u3164\\u200B.hfn: can't open it: no such file\n"),
             (["sheet", "글꼴 \\ \u00e9.hfn"], {}, 1,
              "jamofont: 글꼴 \\ \u00e9.hfn: can't open it: no such file\n"),
-            (["export", "F.hfn", "-o", "out\x1b[2J.bdf"], {"out\x1b[2J.bdf/inside": b""}, 1,
-             "jamofont: out\\x1B[2J.bdf is not a regular file\n"),
+            (["export", "F.hfn", "-o", "out\x1b[2J.bdf", "--family", "F"],
+             {"out\x1b[2J.bdf/inside": b""}, 1, "jamofont: out\\x1B[2J.bdf is not a regular file\n"),
+            (["export", "F.hfn", "-o", "out\x1b[2J.bdf"], {}, 2,
+             "jamofont: the family out\\x1B[2J (out\\x1B[2J.bdf's stem; give one with --family): "
+             "a family can't hold control characters or characters that change the text's "
+             "direction\n" + usage_of(["export"])),
             # A C1 control, told from the lone byte of the same value.
             (["sheet", "F.hfn", "-o", "d\x9b/x.png"], {}, 1,
              "jamofont: can't write d\\u009B/x.png: the folder d\\u009B does not exist\n"),
@@ -962,6 +983,33 @@ class Consumers(ProgramTest):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, b"11240 32 55203 (16,)\n")
 
+    def test_each_consumer_shows_the_family_as_named(self):
+        # By the file's stem, or by --family: spaces, Hangul and a hyphen,
+        # which the X name can't hold and has as a space.
+        cases = [(["-o", "gulim 16.bdf"], "gulim 16", "gulim 16"),
+                 (["-o", "g.bdf", "--family", "한글 글꼴 Bold"], "한글 글꼴 Bold", "한글 글꼴 Bold"),
+                 (["-o", "my-font.bdf"], "my-font", "my font")]
+        script = self.path("family.py")
+        with open(script, "w") as f:
+            f.write("import sys, fontforge\n"
+                    "print(fontforge.open(sys.argv[1]).familyname)\n")
+        for args, family, xlfd in cases:
+            with self.subTest(args=args):
+                self.assertRun(self.run_program("export", SAMPLE, *args), 0)
+                bdf = self.path(args[1])
+                with open(bdf, encoding="utf-8") as f:
+                    header = f.read(1024).splitlines()
+                self.assertEqual(header[1], f"FONT -jamofont-{xlfd}-Medium-R-Normal--16-160-75-75-"
+                                            "C-160-ISO10646-1")
+                self.assertIn(f'FAMILY_NAME "{family}"', header)
+                done = self.consume("bdftopcf", "-o", "f.pcf", bdf)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                done = self.consume("fc-scan", "--format", "%{family}", "f.pcf")
+                self.assertEqual((done.returncode, done.stdout.decode("utf-8")), (0, family))
+                done = self.consume("fontforge", "-lang=py", "-script", script, bdf)
+                self.assertEqual((done.returncode, done.stdout.decode("utf-8")),
+                                 (0, family + "\n"), done.stderr)
+
     def test_hex2bdf_takes_the_hex_and_draws_the_same_glyphs(self):
         done = self.consume("hex2bdf", stdin="unijamo.hex")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
@@ -1113,7 +1161,8 @@ class StandardOutputBytes(ProgramTest):
     def test_dash_writes_the_result_to_standard_output_as_a_file_would_hold_it(self):
         compact = ref.distinct_font(20)
         self.put("F.hfn", compact)
-        cases = [(["export", "F.hfn"], ["--format", "bdf"], "F.bdf"),
+        # A BDF is named after its file unless told: here, the same.
+        cases = [(["export", "F.hfn"], ["--format", "bdf", "--family", "F"], "F.bdf"),
                  (["export", "F.hfn"], ["--format", "hex"], "F.hex"),
                  (["export", "F.hfn"], ["--format", "fnt"], "F.fnt"),
                  (["export", "F.hfn"], ["--format", "hfn"], "G.hfn"),

@@ -64,6 +64,10 @@ void declare_export(CLI::App& command, Options& options)
                       "format", "bdf, hex, hfn, fnt, txt or h",
                       [](font_export::Format) { return true; });
     command
+        .add_option("--family", options.family,
+                    "The font's family, which font lists show (BDF); default: FILE's stem")
+        ->type_name("NAME");
+    command
         .add_option_function<std::string>(
             "--arrangement",
             [&options](const std::string& name) {
@@ -98,6 +102,17 @@ void run_export(const Options& options)
     if (options.declare && !c_header)
         throw UsageError{"--declare is for a C header (.h); " + options.output + " is a ." +
                          std::string(font_export::name_of(format)) + " file"};
+    const std::string family =
+        options.family.value_or(font_family::default_family(options.output));
+    if (options.family && !font_export::names_family(format))
+        throw UsageError{"--family is for a BDF font; " + options.output + " is a ." +
+                         std::string(font_export::name_of(format)) + " file"};
+    if (const std::optional<std::string> why = font_family::refusal(family);
+        why && font_export::names_family(format))
+        throw UsageError{(options.family ? "--family" + (family.empty() ? "" : " " + family)
+                                         : "the family " + family + " (" + options.output +
+                                               "'s stem; give one with --family)") +
+                         ": " + *why};
     // A C header is filled unless told: the drivers read that arrangement.
     const font_file::Arrangement header_arrangement =
         options.arrangement.value_or(font_file::Arrangement::filled);
@@ -124,7 +139,7 @@ void run_export(const Options& options)
             options.output, arrangement ? output_file::Content::binary : output_file::Content::text,
             [&](const output_file::PieceSink& write) {
                 return c_header ? font_export::write_c_header(font, header, write)
-                                : font_export::write_font(font, format, write);
+                                : font_export::write_font(font, format, write, family);
             },
             error))
         throw Failure{error};
@@ -133,7 +148,9 @@ void run_export(const Options& options)
 }  // namespace
 
 const Command export_command{
-    "export", "jamofont export FONT -o FILE [--format F] [--arrangement A] [--declare] [--force]",
+    "export",
+    "jamofont export FONT -o FILE [--format F] [--family NAME] [--arrangement A] [--declare] "
+    "[--force]",
     "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, or a C header",
     declare_export, run_export};
 

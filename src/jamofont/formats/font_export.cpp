@@ -101,9 +101,14 @@ private:
 
 // A 16x16 cell at 16 pixels and 75 dpi: 16 points.  The baseline is 2
 // pixels above the bottom row, as in GNU Unifont's 16-pixel cells.
-constexpr std::array<std::string_view, 17> bdf_properties{
+// The X name (XLFD) around the family's field.
+constexpr std::string_view xlfd_before_family = "-jamofont-",
+                           xlfd_after_family = "-Medium-R-Normal--16-160-75-75-C-160-ISO10646-1";
+static_assert(xlfd_before_family.size() + font_family::max_bytes + xlfd_after_family.size() <=
+              255);
+// The family's property comes second, after the foundry's.
+constexpr std::array<std::string_view, 16> bdf_properties{
     "FOUNDRY \"jamofont\"",
-    "FAMILY_NAME \"Hangul 8x4x4\"",
     "WEIGHT_NAME \"Medium\"",
     "SLANT \"R\"",
     "SETWIDTH_NAME \"Normal\"",
@@ -278,18 +283,26 @@ std::optional<Format> format_named(std::string_view name)
     return std::nullopt;
 }
 
-bool write_bdf(const font_file::Font& font, const PieceWriter& write)
+bool write_bdf(const font_file::Font& font, std::string_view family, const PieceWriter& write)
 {
+    assert(!font_family::refusal(family));
     Writer out(write);
     out.make_room(bdf_header_bound);
-    out.put("STARTFONT 2.1\n"
-            "FONT -jamofont-Hangul 8x4x4-Medium-R-Normal--16-160-75-75-C-160-ISO10646-1\n"
-            "SIZE 16 75 75\n"
+    out.put("STARTFONT 2.1\nFONT ");
+    out.put(xlfd_before_family);
+    out.put(font_family::xlfd_field(family));
+    out.put(xlfd_after_family);
+    out.put("\nSIZE 16 75 75\n"
             "FONTBOUNDINGBOX 16 16 0 -2\n"
             "STARTPROPERTIES ");
-    out.put_decimal(bdf_properties.size());
+    out.put_decimal(bdf_properties.size() + 1);
     out.put("\n");
-    for (const std::string_view property : bdf_properties) out.put_line(property);
+    out.put_line(bdf_properties[0]);
+    out.put("FAMILY_NAME \"");
+    out.put(family);
+    out.put("\"\n");
+    for (const std::string_view property : std::span(bdf_properties).subspan(1))
+        out.put_line(property);
     out.put("ENDPROPERTIES\nCHARS ");
     out.put_decimal(glyph_count);
     out.put("\n");
@@ -444,14 +457,17 @@ bool write_c_header(const font_file::Font& font, const CHeader& header, const Pi
     return out.finish();
 }
 
-bool write_font(const font_file::Font& font, Format format, const PieceWriter& write)
+bool names_family(Format format) { return format == Format::bdf; }
+
+bool write_font(const font_file::Font& font, Format format, const PieceWriter& write,
+                std::string_view family)
 {
     switch (format) {
     case Format::c_header:
         return write_c_header(font, {"jamo_font.h", "jamo_font", "a font", "jamofont export",
                                      font_file::Arrangement::filled},
                               write);
-    case Format::bdf: return write_bdf(font, write);
+    case Format::bdf: return write_bdf(font, family, write);
     case Format::hex: return write_hex(font, write);
     case Format::compact:
         return write(font_file::arrangement_bytes(font, font_file::Arrangement::compact));
@@ -469,7 +485,8 @@ bool write_font(const font_file::Font& font, Format format, const PieceWriter& w
     return false;
 }
 
-std::vector<std::byte> font_bytes(const font_file::Font& font, Format format)
+std::vector<std::byte> font_bytes(const font_file::Font& font, Format format,
+                                  std::string_view family)
 {
     std::vector<std::byte> bytes;
     switch (format) {
@@ -480,10 +497,13 @@ std::vector<std::byte> font_bytes(const font_file::Font& font, Format format)
     case Format::text: break;
     case Format::c_header: break;
     }
-    write_font(font, format, [&](std::span<const std::byte> piece) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        return true;
-    });
+    write_font(
+        font, format,
+        [&](std::span<const std::byte> piece) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            return true;
+        },
+        family);
     return bytes;
 }
 

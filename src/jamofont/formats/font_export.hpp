@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jamofont/files/font_file.hpp"
+#include "jamofont/formats/font_family.hpp"
 
 namespace font_export {
 
@@ -58,7 +59,12 @@ std::optional<std::string> c_name(std::string_view stem);
 inline constexpr std::size_t piece_size = 64 * 1024;
 using PieceWriter = std::function<bool(std::span<const std::byte>)>;
 // A C header goes out named "jamo_font" here; write_c_header names it.
-bool write_font(const font_file::Font& font, Format format, const PieceWriter& write);
+// A BDF's family is `family` (in FAMILY_NAME, and in its X name as
+// font_family::xlfd_field gives it), which font_family::refusal must pass.
+bool write_font(const font_file::Font& font, Format format, const PieceWriter& write,
+                std::string_view family = font_family::unnamed);
+// Whether the format names the font's family (only BDF).
+bool names_family(Format format);
 
 // A C header holds the font in `header.arrangement` as an array of unsigned
 // char, in flash where the platform has PROGMEM, 16 bytes a line and a
@@ -67,6 +73,7 @@ bool write_font(const font_file::Font& font, Format format, const PieceWriter& w
 bool write_c_header(const font_file::Font& font, const CHeader& header, const PieceWriter& write);
 
 // The same bytes, all together.
-std::vector<std::byte> font_bytes(const font_file::Font& font, Format format);
+std::vector<std::byte> font_bytes(const font_file::Font& font, Format format,
+                                  std::string_view family = font_family::unnamed);
 
 }  // namespace font_export
