@@ -96,6 +96,26 @@ Decoded decode(const std::vector<std::byte>& png)
     return image;
 }
 
+using Rgb = std::array<std::uint8_t, 3>;
+constexpr Rgb black{0, 0, 0}, red{220, 0, 0}, blue{0, 64, 255}, ground{236, 236, 236},
+    white{255, 255, 255}, dark_red{160, 0, 0}, pale_red{255, 226, 226};
+
+// Whether `glyph` is drawn at `place`, each pixel `scale` square, in `ink`
+// on `paper`: looked at in the middle of each pixel.
+::testing::AssertionResult drawn_at(const Decoded& image, diff_picture::Place place,
+                                    const composition::Glyph& glyph, std::size_t scale,
+                                    const Rgb& ink, const Rgb& paper)
+{
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16; ++x) {
+            const Rgb expected = composition::pixel(glyph, x, y) ? ink : paper;
+            if (image.at(place.left + x * scale + scale / 2, place.top + y * scale + scale / 2) !=
+                expected)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(DiffPicture, SourceBesideTheFontTheirDifferencesInColour)
 {
     const font_file::Font font = noise_font::make(font_file::Arrangement::compact, false, 3);
@@ -107,50 +127,65 @@ TEST(DiffPicture, SourceBesideTheFontTheirDifferencesInColour)
     EXPECT_EQ(diff_picture::diff_png(source, font), png);
     const Decoded image = decode(png);
     ASSERT_EQ(image.channels, 3);  // RGB as written, not grey
-    // Three tiles of two cells, 34 font pixels wide and 23 high with their
-    // label, 6 apart, within a margin of 8; at scale 4.
-    ASSERT_EQ(image.width, (8 + 3 * 34 + 2 * 6 + 8) * 4);
-    ASSERT_EQ(image.height, (8 + 23 + 8) * 4);
+    const std::vector<diff_picture::Shown> shown = diff_picture::shown_syllables(source, font);
+    const diff_picture::Layout layout = diff_picture::diff_layout(shown);
+    ASSERT_EQ(std::size_t(image.width), layout.width);
+    ASSERT_EQ(std::size_t(image.height), layout.height);
+    ASSERT_EQ(layout.source_panels.size(), 3u);
 
-    const std::array<std::uint8_t, 3> black{0, 0, 0}, red{220, 0, 0}, blue{0, 64, 255},
-        ground{236, 236, 236};
-    const composition::Glyph made = composition::syllable_glyph(font, 42);
-    const composition::Glyph& wanted = source.glyphs[42];
-    for (std::size_t y = 0; y < 16; ++y)
-        for (std::size_t x = 0; x < 16; ++x) {
-            const bool in_source = composition::pixel(wanted, x, y),
-                       in_font = composition::pixel(made, x, y);
-            // The middle of the font pixel, on the left and on the right.
-            const std::size_t top = (8 + 7 + y) * 4 + 2;
-            EXPECT_EQ(image.at((8 + x) * 4 + 2, top),
-                      in_source ? (in_font ? black : red) : ground)
-                << x << "," << y;
-            EXPECT_EQ(image.at((8 + 18 + x) * 4 + 2, top),
-                      in_font ? (in_source ? black : blue) : ground)
-                << x << "," << y;
-        }
-    // The label above: "AC2A 40" in grey digits, or where it may read as
-    // another (noise syllables are alike), "AC2A>" and that one in dark red.
-    const bool misread = diff_picture::shown_syllables(source, font)[0].taken_for.has_value();
-    std::size_t label_pixels = 0;
-    for (std::size_t y = 8 * 4; y < 13 * 4; ++y)
-        for (std::size_t x = 8 * 4; x < (8 + 34) * 4; ++x)
-            label_pixels += image.at(x, y) == (misread ? std::array<std::uint8_t, 3>{160, 0, 0}
-                                                       : std::array<std::uint8_t, 3>{96, 96, 96});
-    EXPECT_GT(label_pixels, 0u);
-    // The second tile is 9, the third 4000: each differs in its first two pixels.
-    for (const std::size_t tile : {1, 2}) {
-        const std::size_t left = 8 + tile * 40;
-        EXPECT_NE(image.at((left + 0) * 4 + 2, (8 + 7) * 4 + 2), black);
-        EXPECT_NE(image.at((left + 2) * 4 + 2, (8 + 7) * 4 + 2), red);
-        EXPECT_NE(image.at((left + 2) * 4 + 2, (8 + 7) * 4 + 2), blue);
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        const std::size_t syllable = shown[n].syllable;
+        const composition::Glyph made = composition::syllable_glyph(font, syllable);
+        const composition::Glyph& wanted = source.glyphs[syllable];
+        SCOPED_TRACE(syllable);
+        for (std::size_t y = 0; y < 16; ++y)
+            for (std::size_t x = 0; x < 16; ++x) {
+                const bool in_source = composition::pixel(wanted, x, y),
+                           in_font = composition::pixel(made, x, y);
+                // The middle of the font pixel, in the source's panel and the font's.
+                const auto at = [&](diff_picture::Place panel) {
+                    return image.at(panel.left + x * 4 + 2, panel.top + y * 4 + 2);
+                };
+                EXPECT_EQ(at(layout.source_panels[n]), in_source ? (in_font ? black : red) : ground)
+                    << x << "," << y;
+                EXPECT_EQ(at(layout.made_panels[n]), in_font ? (in_source ? black : blue) : ground)
+                    << x << "," << y;
+            }
+        // Labelled with itself as the source draws it, in black.
+        EXPECT_TRUE(drawn_at(image, layout.labels[n], wanted, 2, black, white));
     }
-    const composition::Glyph ninth = composition::syllable_glyph(font, 9);
-    EXPECT_EQ(image.at((8 + 40) * 4 + 2, (8 + 7) * 4 + 2),
-              composition::pixel(ninth, 0, 0) ? ground : red);
+    // The worst first, the others in code point order.
+    EXPECT_EQ(shown[0].syllable, 42u);
+    EXPECT_EQ(shown[1].syllable, 9u);
+    EXPECT_EQ(shown[2].syllable, 4000u);
 }
 
-TEST(DiffPicture, WhatMayReadAsAnotherFirstLabelledWithIt)
+TEST(DiffPicture, TheLegendIsDrawnWithTheSourcesGlyphsOrTheFontsWhereItHasNone)
+{
+    const font_file::Font font = noise_font::make(font_file::Arrangement::compact, false, 6);
+    syllable_font::SyllableFont source = source_of(font);
+    flip_pixels(source.glyphs[42], 40);
+    // "첫째 칸 원본": 첫 from the source, drawn otherwise than the font
+    // composes it; 째 absent from the source, so the font's.
+    const std::size_t cheot = U'첫' - 0xAC00, jjae = U'째' - 0xAC00;
+    flip_pixels(source.glyphs[cheot], 256);
+    source.present[jjae] = false;
+    const Decoded image = decode(diff_picture::diff_png(source, font));
+    EXPECT_TRUE(drawn_at(image, {32, 32}, source.glyphs[cheot], 2, black, white));
+    EXPECT_TRUE(drawn_at(image, {32 + 34, 32}, composition::syllable_glyph(font, jjae), 2, black,
+                         white));
+    // Below it, the colours' swatches: black, red and blue on the panels' grey.
+    std::size_t red_pixels = 0, blue_pixels = 0;
+    for (std::size_t y = 32 + 32 + 12; y < 32 + 64 + 12; ++y)
+        for (std::size_t x = 0; x < std::size_t(image.width); ++x) {
+            red_pixels += image.at(x, y) == red;
+            blue_pixels += image.at(x, y) == blue;
+        }
+    EXPECT_EQ(red_pixels, 16u * 16);
+    EXPECT_EQ(blue_pixels, 16u * 16);
+}
+
+TEST(DiffPicture, WhatMayReadAsAnotherFirstBesideThatOnesSourceGlyph)
 {
     const font_file::Font font = noise_font::make(font_file::Arrangement::compact, false, 5);
     // ㅔ drawn as ㅐ: 텐 (ㅌ ㅔ ㄴ) composes as 탠.
@@ -166,14 +201,23 @@ TEST(DiffPicture, WhatMayReadAsAnotherFirstLabelledWithIt)
     ASSERT_EQ(worst[0].syllable, 42u);
     const std::vector<diff_picture::Shown> expected{{ten, worst[1].pixels, taen},
                                                     {42, 200, std::nullopt}};
-    EXPECT_EQ(diff_picture::shown_syllables(source, made), expected);
-    // Its label, "D150>D0E0", in dark red: wider than "D150 12", into the gap.
+    const std::vector<diff_picture::Shown> shown = diff_picture::shown_syllables(source, made);
+    EXPECT_EQ(shown, expected);
+    const diff_picture::Layout layout = diff_picture::diff_layout(shown);
+    ASSERT_EQ(layout.headings.size(), 2u);  // the two sections
+    ASSERT_TRUE(layout.taken_panels[0]);
+    EXPECT_FALSE(layout.taken_panels[1]);
+    EXPECT_GT(layout.source_panels[1].top, layout.source_panels[0].top);
+
     const Decoded image = decode(diff_picture::diff_png(source, made));
-    std::size_t rightmost = 0;
-    for (std::size_t y = 8 * 4; y < 13 * 4; ++y)
-        for (std::size_t x = 8 * 4; x < (8 + 40) * 4; ++x)
-            if (image.at(x, y) == std::array<std::uint8_t, 3>{160, 0, 0}) rightmost = x / 4;
-    EXPECT_EQ(rightmost, 8u + 9 * 4 - 2);
+    // 텐's third panel is 탠 as the source draws it, on pale red; its label
+    // "텐 > 탠", the second in dark red, right of the first.
+    EXPECT_TRUE(drawn_at(image, *layout.taken_panels[0], source.glyphs[taen], 4, black, pale_red));
+    EXPECT_TRUE(drawn_at(image, layout.labels[0], source.glyphs[ten], 2, black, white));
+    const diff_picture::Place label = layout.labels[0];
+    // 텐 (34 pixels), a space (16), ">" (16), a space.
+    EXPECT_TRUE(drawn_at(image, {label.left + 34 + 16 + 16 + 16, label.top}, source.glyphs[taen], 2,
+                         dark_red, white));
 }
 
 TEST(DiffPicture, SixtyFourAtMostInRowsOfEight)
@@ -181,9 +225,20 @@ TEST(DiffPicture, SixtyFourAtMostInRowsOfEight)
     const font_file::Font font = noise_font::make(font_file::Arrangement::compact, false, 4);
     syllable_font::SyllableFont source = source_of(font);
     for (std::size_t i = 0; i < 200; ++i) flip_pixels(source.glyphs[i * 50], 1 + i % 7);
+    const std::vector<diff_picture::Shown> shown = diff_picture::shown_syllables(source, font);
+    ASSERT_EQ(shown.size(), 64u);
+    const diff_picture::Layout layout = diff_picture::diff_layout(shown);
     const Decoded image = decode(diff_picture::diff_png(source, font));
-    EXPECT_EQ(image.width, (8 + 8 * 34 + 7 * 6 + 8) * 4);
-    EXPECT_EQ(image.height, (8 + 8 * 23 + 7 * 6 + 8) * 4);
+    EXPECT_EQ(std::size_t(image.width), layout.width);
+    EXPECT_EQ(std::size_t(image.height), layout.height);
+    // Those that may read as another in rows of six, then the rest in rows of eight.
+    std::size_t misread = 0;
+    while (misread < shown.size() && shown[misread].taken_for) ++misread;
+    for (std::size_t n = 1; n < shown.size(); ++n) {
+        const std::size_t column = n < misread ? n % 6 : (n - misread) % 8;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(layout.source_panels[n].left == layout.source_panels[0].left, column == 0);
+    }
 }
 
 }  // namespace

@@ -38,14 +38,32 @@ struct Shown {
 std::vector<Shown> shown_syllables(const syllable_font::SyllableFont& source,
                                    const font_file::Font& made);
 
-// An RGB PNG of shown_syllables, eight to a row.  Each shows the source's
-// glyph beside the composed one, on light grey 16x16 cells, at scale 4: ink
-// both have in black, ink only the source has in red (on the left), ink
-// only the font has in blue (on the right).  Above each, in small hex
-// digits, its code point and the number of differing pixels, or for one
-// that may read as another, in dark red, its code point, '>' and the code
-// point of the syllable it may be taken for ("D150>D2F4").  Empty when no
-// syllable differs: there is nothing to draw.
+// Where the picture puts what, in image pixels.  Above, a legend: "첫째 칸
+// 원본  둘째 칸 새 글꼴" (the first panel is the source's, the second the
+// made font's), and a swatch of each colour with what it means.  Then a
+// section for the syllables that may read as another, six to a row, and
+// one for the rest, eight to a row, each under a heading.  A panel is a
+// glyph at scale 4 on light grey; a label above it is the syllable as the
+// source draws it (at scale 2), then '>' and the syllable it may be taken
+// for, or the number of differing pixels.  The legend and headings are
+// Korean, drawn with the source's glyphs (the made font's where it lacks one).
+struct Place {
+    std::size_t left, top;
+};
+struct Layout {
+    std::size_t width, height;
+    std::vector<Place> headings;  // of each section drawn
+    // By shown syllable, in order: its label, and its panels.
+    std::vector<Place> labels, source_panels, made_panels;
+    std::vector<std::optional<Place>> taken_panels;  // for one that may read as another
+};
+Layout diff_layout(const std::vector<Shown>& shown);
+
+// An RGB PNG of shown_syllables.  The source's panel has ink both have in
+// black and ink only the source has in red; the made font's, ink only it
+// has in blue; the third panel of one that may read as another shows the
+// source's glyph of that other syllable, in black on pale red.  Empty when
+// no syllable differs: there is nothing to draw.
 std::vector<std::byte> diff_png(const syllable_font::SyllableFont& source,
                                 const font_file::Font& made);
 
