@@ -172,8 +172,8 @@ TEST(DiffPicture, TheLegendIsDrawnWithTheSourcesGlyphsOrTheFontsWhereItHasNone)
     source.present[jjae] = false;
     const Decoded image = decode(diff_picture::diff_png(source, font));
     EXPECT_TRUE(drawn_at(image, {32, 32}, source.glyphs[cheot], 2, black, white));
-    EXPECT_TRUE(drawn_at(image, {32 + 34, 32}, composition::syllable_glyph(font, jjae), 2, black,
-                         white));
+    EXPECT_TRUE(
+        drawn_at(image, {32 + 34, 32}, composition::syllable_glyph(font, jjae), 2, black, white));
     // Below it, the colours' swatches: black, red and blue on the panels' grey.
     std::size_t red_pixels = 0, blue_pixels = 0;
     for (std::size_t y = 32 + 32 + 12; y < 32 + 64 + 12; ++y)

@@ -187,29 +187,33 @@ TEST(FontFamily, AFontIsNamedAfterItsFileUnlessTold)
     const struct {
         std::string_view output, family;
     } cases[] = {
-        {"gulim16.bdf", "gulim16"},        {"fonts/my font.bdf", "my font"},
-        {"a.b/c.d.bdf", "c.d"},            {"한글.bdf", "한글"},
-        {".hidden", ".hidden"},            {"plain", "plain"},
-        {"-", font_family::unnamed},       {"d\\win.bdf", "win"},
+        {"gulim16.bdf", "gulim16"},  {"fonts/my font.bdf", "my font"},
+        {"a.b/c.d.bdf", "c.d"},      {"한글.bdf", "한글"},
+        {".hidden", ".hidden"},      {"plain", "plain"},
+        {"-", font_family::unnamed}, {"d\\win.bdf", "win"},
     };
-    for (const auto& c : cases) EXPECT_EQ(font_family::default_family(c.output), c.family) << c.output;
+    for (const auto& c : cases)
+        EXPECT_EQ(font_family::default_family(c.output), c.family) << c.output;
 }
 
 TEST(FontFamily, ANameTheFormatCantCarryIsRefusedWithTheReason)
 {
     const std::string longest(font_family::max_bytes, 'x');
-    for (const std::string_view family : {std::string_view("Hangul 8x4x4"), std::string_view("한글 글꼴"),
-                                          std::string_view("a-b,c*d?"), std::string_view(longest)})
+    for (const std::string_view family :
+         {std::string_view("Hangul 8x4x4"), std::string_view("한글 글꼴"),
+          std::string_view("a-b,c*d?"), std::string_view(longest)})
         EXPECT_EQ(font_family::refusal(family), std::nullopt) << family;
     const struct {
         std::string_view family, why;
     } refused[] = {
         {"", "a family needs a name, not an empty one"},
         {"say \"hi\"", "a family can't hold '\"', which BDF readers take back in different ways"},
-        {"a\nb", "a family can't hold control characters or characters that change the text's "
-                 "direction"},
-        {"a\u202eb", "a family can't hold control characters or characters that change the "
-                     "text's direction"},
+        {"a\nb",
+         "a family can't hold control characters or characters that change the text's "
+         "direction"},
+        {"a\u202eb",
+         "a family can't hold control characters or characters that change the "
+         "text's direction"},
         {"\xff", "a family must be UTF-8 text"},
     };
     for (const auto& r : refused) EXPECT_EQ(font_family::refusal(r.family), r.why) << r.family;
@@ -241,7 +245,8 @@ TEST(FontExport, ABdfsFamilyIsInItsPropertiesAndItsXName)
         EXPECT_EQ(bdf.substr(bdf.find("WEIGHT_NAME")), plain.substr(plain.find("WEIGHT_NAME")));
     }
     EXPECT_TRUE(font_export::names_family(Format::bdf));
-    for (const Format other : {Format::hex, Format::compact, Format::filled, Format::text, Format::c_header})
+    for (const Format other :
+         {Format::hex, Format::compact, Format::filled, Format::text, Format::c_header})
         EXPECT_FALSE(font_export::names_family(other));
 }
 

@@ -404,7 +404,8 @@ TEST(SheetPicture, ChunksOfMetadataOfAnySizeOrNumberAreSkipped)
     };
     const std::vector<std::uint8_t> mebibyte(std::size_t{1} << 20, 'x');
     std::vector<std::uint8_t> eight_mebibytes;
-    for (int i = 0; i < 8; ++i) eight_mebibytes.insert(eight_mebibytes.end(), mebibyte.begin(), mebibyte.end());
+    for (int i = 0; i < 8; ++i)
+        eight_mebibytes.insert(eight_mebibytes.end(), mebibyte.begin(), mebibyte.end());
     const std::vector<std::uint8_t> four_mebibytes(eight_mebibytes.begin(),
                                                    eight_mebibytes.begin() + (4 << 20));
     using std::string_literals::operator""s;

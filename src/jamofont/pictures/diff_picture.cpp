@@ -45,9 +45,17 @@ constexpr std::u32string_view first_cell = U"첫째 칸 원본", second_cell = U
 // 0-9 and '>', three pixels wide: five rows of three bits, the leftmost high.
 constexpr std::size_t arrow = 10;
 constexpr std::array<std::array<std::uint8_t, digit_height>, 11> digits{{
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
-    {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
-    {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}, {4, 2, 1, 2, 4},
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 1, 1, 1},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
+    {4, 2, 1, 2, 4},
 }};
 
 constexpr std::size_t syllable_advance = text_height + 2, space_advance = text_height / 2,
@@ -103,7 +111,7 @@ public:
         for (std::size_t y = 0; y < glyph_height; ++y)
             for (std::size_t x = 0; x < glyph_width; ++x)
                 fill(left + x * panel_scale, top + y * panel_scale, panel_scale, panel_scale,
-                     !composition::pixel(own, x, y)  ? cell_ground
+                     !composition::pixel(own, x, y)    ? cell_ground
                      : composition::pixel(other, x, y) ? ink
                                                        : own_only);
     }
@@ -214,9 +222,8 @@ Layout diff_layout(const std::vector<Shown>& shown)
     std::size_t top = margin + 2 * text_height + line_gap;
     const std::size_t misread = static_cast<std::size_t>(
         std::count_if(shown.begin(), shown.end(), [](const Shown& s) { return s.taken_for; }));
-    const auto section = [&](std::size_t count, std::size_t panels,
-                             std::size_t in_row, std::u32string_view heading,
-                             std::u32string_view note) {
+    const auto section = [&](std::size_t count, std::size_t panels, std::size_t in_row,
+                             std::u32string_view heading, std::u32string_view note) {
         if (count == 0) return;
         top += section_gap;
         layout.headings.push_back({margin, top});
@@ -231,10 +238,9 @@ Layout diff_layout(const std::vector<Shown>& shown)
             layout.labels.push_back({left, tile_top});
             layout.source_panels.push_back({left, panel_top});
             layout.made_panels.push_back({left + panel + panel_gap, panel_top});
-            layout.taken_panels.push_back(panels == 3 ? std::optional<Place>{{
-                                                            left + 2 * (panel + panel_gap),
-                                                            panel_top}}
-                                                      : std::nullopt);
+            layout.taken_panels.push_back(
+                panels == 3 ? std::optional<Place>{{left + 2 * (panel + panel_gap), panel_top}}
+                            : std::nullopt);
             width = std::max(width, left + tile_width - margin);
         }
         const std::size_t rows = (count + in_row - 1) / in_row;
