@@ -1628,7 +1628,8 @@ class Win32Host(ProgramTest):
                  long_name + ".hfn: can't open it: the name is too long"),
                 (["sheet", "F.hfn", "-o", "missing\\x.png"],
                  "can't write missing\\x.png: the folder missing does not exist"),
-                (["export", "F.hfn", "-o", long_name + ".bdf"],
+                # Named, since the file's name is too long for a family too.
+                (["export", "F.hfn", "-o", long_name + ".bdf", "--family", "F"],
                  f"can't write {long_name}.bdf: the name is too long"),
                 (["export", "F.hfn", "-o", long_name + "/x.bdf"],
                  f"can't write {long_name}/x.bdf: the name is too long")]:
@@ -1710,7 +1711,8 @@ class Win32Host(ProgramTest):
                         f"jamofont: can't tell whether standard output is {source} itself; "
                         "write the result to a file named with -o\n")))
                     self.assertEqual((self.get("mine.hfn"), self.get("mine.bdf")), (font, bdf))
-        done = shell("export mine.hfn -o - --format bdf > other.bdf")
+        # Named after mine.bdf, as the BDF written to it is.
+        done = shell("export mine.hfn -o - --format bdf --family mine > other.bdf")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertEqual(self.get("other.bdf"), bdf)
 
