@@ -102,8 +102,7 @@ void run_export(const Options& options)
     if (options.declare && !c_header)
         throw UsageError{"--declare is for a C header (.h); " + options.output + " is a ." +
                          std::string(font_export::name_of(format)) + " file"};
-    const std::string family =
-        options.family.value_or(font_family::default_family(options.output));
+    const std::string family = options.family.value_or(font_family::default_family(options.output));
     if (options.family && !font_export::names_family(format))
         throw UsageError{"--family is for a BDF font; " + options.output + " is a ." +
                          std::string(font_export::name_of(format)) + " file"};
