@@ -26,7 +26,7 @@ struct Options {
     std::string colour = "auto";
     std::optional<font_export::Format> format;
     std::optional<font_file::Arrangement> arrangement;  // of a C header
-    std::optional<std::string> family;                  // of a BDF
+    std::optional<std::string> family;                  // of a BDF, TrueType or WOFF2
     bool force = false;
     bool declare = false;  // a C header's font, extern
     std::string diff;

@@ -1,5 +1,7 @@
 // export: a font written as BDF, .hex, the text form, either arrangement,
-// or a C header.
+// a C header, TrueType or WOFF2.
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +22,8 @@ font_export::Format export_format(const Options& options)
             font_export::format_named(extension_of(options.output)))
         return *format;
     throw UsageError{"can't tell the format of " + options.output +
-                     " by its extension; name it with --format (bdf, hex, hfn, fnt, txt or h)"};
+                     " by its extension; name it with --format (bdf, hex, hfn, fnt, txt, h, ttf "
+                     "or woff2)"};
 }
 
 // What a C header tells of itself.  Written to standard output, its array
@@ -52,6 +55,21 @@ font_export::CHeader c_header_of(const Options& options, font_file::Arrangement 
             options.declare};
 }
 
+// What a TrueType or WOFF2 font says of itself: its family, and the date
+// SOURCE_DATE_EPOCH gives.
+truetype_export::Naming truetype_naming(const std::string& family)
+{
+    truetype_export::Naming naming{family, 0};
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        const std::optional<std::int64_t> date = truetype_export::source_date(epoch);
+        if (!date)
+            throw Failure{"jamofont: SOURCE_DATE_EPOCH is " + std::string(epoch) +
+                          ", not a number of seconds since 1970"};
+        naming.date = *date;
+    }
+    return naming;
+}
+
 void declare_export(CLI::App& command, Options& options)
 {
     command.add_option("FONT", options.font, std::string(font_help))->required();
@@ -59,13 +77,14 @@ void declare_export(CLI::App& command, Options& options)
         ->type_name("FILE")
         ->required();
     add_format_option(command, options,
-                      "bdf, hex, hfn (compact), fnt (filled), txt (text) or h (C header); "
-                      "default: FILE's extension",
-                      "format", "bdf, hex, hfn, fnt, txt or h",
+                      "bdf, hex, hfn (compact), fnt (filled), txt (text), h (C header), ttf "
+                      "(TrueType) or woff2 (WOFF2); default: FILE's extension",
+                      "format", "bdf, hex, hfn, fnt, txt, h, ttf or woff2",
                       [](font_export::Format) { return true; });
     command
         .add_option("--family", options.family,
-                    "The font's family, which font lists show (BDF); default: FILE's stem")
+                    "The font's family, which font lists show (BDF, TrueType, WOFF2); default: "
+                    "FILE's stem")
         ->type_name("NAME");
     command
         .add_option_function<std::string>(
@@ -96,6 +115,8 @@ void run_export(const Options& options)
     // Asked before the font is read, since it is a usage error.
     const font_export::Format format = export_format(options);
     const bool c_header = format == font_export::Format::c_header;
+    const bool truetype =
+        format == font_export::Format::ttf || format == font_export::Format::woff2;
     if (options.arrangement && !c_header)
         throw UsageError{"--arrangement is for a C header (.h); " + options.output + " is a ." +
                          std::string(font_export::name_of(format)) + " file"};
@@ -104,8 +125,8 @@ void run_export(const Options& options)
                          std::string(font_export::name_of(format)) + " file"};
     const std::string family = options.family.value_or(font_family::default_family(options.output));
     if (options.family && !font_export::names_family(format))
-        throw UsageError{"--family is for a BDF font; " + options.output + " is a ." +
-                         std::string(font_export::name_of(format)) + " file"};
+        throw UsageError{"--family is for a BDF, TrueType or WOFF2 font; " + options.output +
+                         " is a ." + std::string(font_export::name_of(format)) + " file"};
     if (const std::optional<std::string> why = font_family::refusal(family);
         why && font_export::names_family(format))
         throw UsageError{(options.family ? "--family" + (family.empty() ? "" : " " + family)
@@ -132,11 +153,15 @@ void run_export(const Options& options)
         else
             warn_of_leading_cells(options, font);
     }
+    const std::optional<truetype_export::Naming> naming =
+        truetype ? std::optional(truetype_naming(family)) : std::nullopt;
     // In pieces, as they are made: a whole BDF would be 1.9 MB of fresh memory.
     std::string error;
     if (!output_file::write_result(
-            options.output, arrangement ? output_file::Content::binary : output_file::Content::text,
+            options.output,
+            arrangement || truetype ? output_file::Content::binary : output_file::Content::text,
             [&](const output_file::PieceSink& write) {
+                if (naming) return font_export::write_truetype(font, format, *naming, write);
                 return c_header ? font_export::write_c_header(font, header, write)
                                 : font_export::write_font(font, format, write, family);
             },
@@ -150,7 +175,8 @@ const Command export_command{
     "export",
     "jamofont export FONT -o FILE [--format F] [--family NAME] [--arrangement A] [--declare] "
     "[--force]",
-    "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, or a C header",
+    "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, a C header, "
+    "TrueType or WOFF2",
     declare_export, run_export};
 
 }  // namespace cli

@@ -144,9 +144,10 @@ constexpr std::size_t hex_record_size = sizeof "XXXX:" - 1 + 2 * font_layout::ce
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Format>, 6> format_names{{
+constexpr std::array<std::pair<std::string_view, Format>, 8> format_names{{
     {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
-    {"fnt", Format::filled}, {"txt", Format::text}, {"h", Format::c_header}}};
+    {"fnt", Format::filled}, {"txt", Format::text}, {"h", Format::c_header},
+    {"ttf", Format::ttf}, {"woff2", Format::woff2}}};
 
 // Names a header's array may not take as they are: the keywords of C99
 // and C++20 and GNU's typeof and asm; the names of the C library (beside
@@ -457,12 +458,35 @@ bool write_c_header(const font_file::Font& font, const CHeader& header, const Pi
     return out.finish();
 }
 
-bool names_family(Format format) { return format == Format::bdf; }
+// Made whole, then handed on in pieces.
+bool write_in_pieces(std::span<const std::byte> bytes, const PieceWriter& write)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += piece_size)
+        if (!write(bytes.subspan(at, std::min(piece_size, bytes.size() - at)))) return false;
+    return true;
+}
+
+bool write_truetype(const font_file::Font& font, Format format,
+                    const truetype_export::Naming& naming, const PieceWriter& write)
+{
+    const std::vector<std::byte> ttf = truetype_export::ttf_bytes(font, naming);
+    if (format != Format::woff2) return write_in_pieces(ttf, write);
+    const std::optional<std::vector<std::byte>> woff2 = truetype_export::woff2_bytes(ttf);
+    return woff2 && write_in_pieces(*woff2, write);
+}
+
+bool names_family(Format format)
+{
+    return format == Format::bdf || format == Format::ttf || format == Format::woff2;
+}
 
 bool write_font(const font_file::Font& font, Format format, const PieceWriter& write,
                 std::string_view family)
 {
     switch (format) {
+    case Format::ttf:
+    case Format::woff2:
+        return write_truetype(font, format, {std::string(family)}, write);
     case Format::c_header:
         return write_c_header(font, {"jamo_font.h", "jamo_font", "a font", "jamofont export",
                                      font_file::Arrangement::filled},
@@ -496,6 +520,8 @@ std::vector<std::byte> font_bytes(const font_file::Font& font, Format format,
     case Format::filled: bytes.reserve(font_layout::filled_font_size); break;
     case Format::text: break;
     case Format::c_header: break;
+    case Format::ttf: break;
+    case Format::woff2: break;
     }
     write_font(
         font, format,

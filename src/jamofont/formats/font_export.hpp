@@ -11,16 +11,17 @@
 
 #include "jamofont/files/font_file.hpp"
 #include "jamofont/formats/font_family.hpp"
+#include "jamofont/formats/truetype_export.hpp"
 
 namespace font_export {
 
-enum class Format { bdf, hex, compact, filled, text, c_header };
+enum class Format { bdf, hex, compact, filled, text, c_header, ttf, woff2 };
 
 // "bdf", "hex", "hfn" (compact), "fnt" (filled), "txt" (the text form of
-// text_form.hpp) or "h" (a C header), with or without the dot, in any case;
-// nothing for any other.
+// text_form.hpp), "h" (a C header), "ttf" or "woff2" (truetype_export.hpp),
+// with or without the dot, in any case; nothing for any other.
 std::optional<Format> format_named(std::string_view name);
-// The format's extension, without the dot: "bdf", "hex", "hfn", "fnt", "txt", "h".
+// The format's extension, without the dot: "bdf", "hex", "hfn", "fnt", "txt", "h", "ttf", "woff2".
 std::string_view name_of(Format format);
 
 // What a C header tells besides the cells.  Its texts are shown in
@@ -60,10 +61,12 @@ inline constexpr std::size_t piece_size = 64 * 1024;
 using PieceWriter = std::function<bool(std::span<const std::byte>)>;
 // A C header goes out named "jamo_font" here; write_c_header names it.
 // A BDF's family is `family` (in FAMILY_NAME, and in its X name as
-// font_family::xlfd_field gives it), which font_family::refusal must pass.
+// font_family::xlfd_field gives it), which font_family::refusal must pass;
+// so is a TrueType or WOFF2 font's, dated 1970 here (write_truetype dates
+// it).
 bool write_font(const font_file::Font& font, Format format, const PieceWriter& write,
                 std::string_view family = font_family::unnamed);
-// Whether the format names the font's family (only BDF).
+// Whether the format names the font's family (BDF, TrueType and WOFF2).
 bool names_family(Format format);
 
 // A C header holds the font in `header.arrangement` as an array of unsigned
@@ -71,6 +74,11 @@ bool names_family(Format format);
 // comment naming each cell; clean C99 and C++98 to C++17 under the
 // composer's warnings.
 bool write_c_header(const font_file::Font& font, const CHeader& header, const PieceWriter& write);
+
+// TrueType (`format` ttf) or WOFF2 (woff2), named and dated by `naming`;
+// false too when the WOFF2 encoder fails.
+bool write_truetype(const font_file::Font& font, Format format,
+                    const truetype_export::Naming& naming, const PieceWriter& write);
 
 // The same bytes, all together.
 std::vector<std::byte> font_bytes(const font_file::Font& font, Format format,

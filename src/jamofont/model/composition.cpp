@@ -1,6 +1,7 @@
 #include "jamofont/model/composition.hpp"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <set>
 
@@ -30,7 +31,10 @@ std::optional<std::size_t> initial_of(char32_t c)
 {
     return jamo_index(c, first_initial, initial_cells);
 }
-std::optional<std::size_t> vowel_of(char32_t c) { return jamo_index(c, first_vowel, vowel_cells); }
+std::optional<std::size_t> vowel_of(char32_t c)
+{
+    return jamo_index(c, first_vowel, vowel_cells);
+}
 // Finals are numbered from 1, 0 standing for none.
 std::optional<std::size_t> final_of(char32_t c)
 {
@@ -38,8 +42,8 @@ std::optional<std::size_t> final_of(char32_t c)
     return index ? std::optional(*index + 1) : std::nullopt;
 }
 
-using visible_text::Decoded;
 using visible_text::decode;
+using visible_text::Decoded;
 
 using hex_text::hex_digits;
 
@@ -92,21 +96,79 @@ std::string utf8_text(char32_t c)
     return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
 }
 
-Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::size_t vowel,
-                       std::size_t final_consonant)
+const Glyph& cell_glyph(const font_file::Font& font, const Cell& cell)
+{
+    switch (cell.group) {
+        case Group::initial:
+            return font.glyphs.initial_consonants[cell.set][cell.index];
+        case Group::vowel:
+            return font.glyphs.vowels[cell.set][cell.index];
+        case Group::final_consonant:
+            break;
+    }
+    return font.glyphs.final_consonants[cell.set][cell.index];
+}
+
+SyllableCells syllable_cells(std::size_t initial, std::size_t vowel, std::size_t final_consonant)
 {
     const bool has_final = final_consonant != 0;
     const font_layout::SetChoice sets = font_layout::choose_sets(initial, vowel, has_final);
-    Glyph glyph = font.glyphs.initial_consonants[sets.initial_set][initial];
-    glyph |= font.glyphs.vowels[sets.vowel_set][vowel];
-    if (has_final) glyph |= font.glyphs.final_consonants[sets.final_set][final_consonant - 1];
+    SyllableCells cells{{Cell{Group::initial, sets.initial_set, initial},
+                         Cell{Group::vowel, sets.vowel_set, vowel}},
+                        2};
+    if (has_final)
+        cells.cells[cells.count++] = {Group::final_consonant, sets.final_set, final_consonant - 1};
+    return cells;
+}
+
+SyllableCells syllable_cells(std::size_t index)
+{
+    const Jamo jamo = jamo_of(index);
+    return syllable_cells(jamo.initial, jamo.vowel, jamo.final_consonant);
+}
+
+std::optional<Cell> compatibility_jamo_cell(char32_t c)
+{
+    // By consonant from U+3131: its number as an initial, else as a final
+    // (from 1), which a cluster alone is.
+    struct Consonant {
+        std::int8_t initial, final_consonant;
+    };
+    static constexpr std::array<Consonant, 30> consonants{
+        {{0, 1},   {1, 2},   {-1, 3},  {2, 4},   {-1, 5},  {-1, 6},  {3, 7},   {4, -1},
+         {5, 8},   {-1, 9},  {-1, 10}, {-1, 11}, {-1, 12}, {-1, 13}, {-1, 14}, {-1, 15},
+         {6, 16},  {7, 17},  {8, -1},  {-1, 18}, {9, 19},  {10, 20}, {11, 21}, {12, 22},
+         {13, -1}, {14, 23}, {15, 24}, {16, 25}, {17, 26}, {18, 27}}};
+    constexpr std::size_t vowel_a = 0, initial_ieung = 11;
+    static_assert(first_compatibility_jamo + consonants.size() + vowel_cells ==
+                  last_compatibility_jamo + 1);
+    if (c < first_compatibility_jamo || c > last_compatibility_jamo) return std::nullopt;
+    const std::size_t at = c - first_compatibility_jamo;
+    if (at >= consonants.size()) {
+        const std::size_t vowel = at - consonants.size();
+        return syllable_cells(initial_ieung, vowel, 0).cells[1];
+    }
+    const Consonant consonant = consonants[at];
+    if (consonant.initial >= 0)
+        return syllable_cells(std::size_t(consonant.initial), vowel_a, 0).cells[0];
+    return syllable_cells(0, vowel_a, std::size_t(consonant.final_consonant)).cells[2];
+}
+
+Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::size_t vowel,
+                       std::size_t final_consonant)
+{
+    const SyllableCells cells = syllable_cells(initial, vowel, final_consonant);
+    Glyph glyph{};
+    for (std::size_t i = 0; i < cells.count; ++i) glyph |= cell_glyph(font, cells.cells[i]);
     return glyph;
 }
 
 Glyph syllable_glyph(const font_file::Font& font, std::size_t index)
 {
-    const Jamo jamo = jamo_of(index);
-    return compose_syllable(font, jamo.initial, jamo.vowel, jamo.final_consonant);
+    const SyllableCells cells = syllable_cells(index);
+    Glyph glyph{};
+    for (std::size_t i = 0; i < cells.count; ++i) glyph |= cell_glyph(font, cells.cells[i]);
+    return glyph;
 }
 
 bool jamo_glyph(const font_file::Font& font, char32_t jamo, Glyph& glyph)

@@ -2,7 +2,9 @@
 // of one cell from each group, chosen by the rules in font_layout.hpp.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,37 @@ constexpr std::size_t syllable_index(const Jamo& jamo)
 static_assert(syllable_index(jamo_of(syllable_count - 1)) == syllable_count - 1 &&
               jamo_of(syllable_count - 1) == Jamo{18, 20, 27});
 
+// A cell of the font: its group, its set in the group, its place in the set.
+enum class Group { initial, vowel, final_consonant };
+struct Cell {
+    Group group;
+    std::size_t set, index;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+const Glyph& cell_glyph(const font_file::Font& font, const Cell& cell);
+
+// The cells a syllable is the OR of, chosen by the 8x4x4 rules: the
+// initial's, the vowel's and, where it has one, the final's.
+struct SyllableCells {
+    std::array<Cell, 3> cells;
+    std::size_t count;  // 2 or 3
+};
+
+// `initial` 0-18, `vowel` 0-20, `final_consonant` 1-27 or 0 for none.
+SyllableCells syllable_cells(std::size_t initial, std::size_t vowel, std::size_t final_consonant);
+// Those of U+AC00 + `index`.
+SyllableCells syllable_cells(std::size_t index);
+
+// The Hangul compatibility jamo (U+3131-U+3163), letters written alone,
+// each drawn as one cell, the one a reader expects alone: a consonant that
+// begins syllables from the initial set used with a vowel at its right and
+// no final (ㄱ of 가), a consonant cluster that only ends them from the
+// final set used under ㅏ (ㄳ of 갃), a vowel from the set used after ㅇ
+// without a final (ㅏ of 아).  Nothing for any other character.
+inline constexpr char32_t first_compatibility_jamo = 0x3131, last_compatibility_jamo = 0x3163;
+std::optional<Cell> compatibility_jamo_cell(char32_t c);
+
+// `initial` 0-18, `vowel` 0-20, `final_consonant` 1-27 or 0 for none.
 Glyph compose_syllable(const font_file::Font& font, std::size_t initial, std::size_t vowel,
                        std::size_t final_consonant);
 // The glyph of U+AC00 + `index`.
