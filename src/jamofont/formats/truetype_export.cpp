@@ -4,7 +4,8 @@
 //   hhea  ascender 896, descender -128, no line gap: 16 px a line, and
 //         at 16 ppem each pixel of a cell on a pixel of the screen
 //   maxp  version 1.0: the points and contours of the largest cell and
-//         of the largest syllable, 3 components, depth 1; no instructions
+//         of the largest syllable, 3 components, depth 1; no glyph has
+//         instructions
 //   OS/2  version 4: weight 400, fsType 0 (installable), monospaced
 //         PANOSE, the Unicode ranges of Basic Latin, Hangul Compatibility
 //         Jamo and Hangul Syllables, the code pages Korean Wansung and
@@ -14,6 +15,10 @@
 //   cmap  format 4, for Unicode (0, 3) and Windows (3, 1): U+0020, the
 //         compatibility jamo U+3131-U+3163 (composition::compatibility_jamo_cell),
 //         U+AC00-U+D7A3
+//   prep  dropout control at every size (SCANCTRL 511, SCANTYPE 4): a
+//         control program of its own, without which FreeType would take
+//         the font for one without hints and move its pixels with its
+//         auto-hinter
 //   loca  offsets of 32 bits; a glyph of no ink has no bytes
 //   glyf  .notdef a hollow box; the space empty; each cell's pixels as
 //         rectangles (runs of a row, joined with the same run of the rows
@@ -527,7 +532,12 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     maxp.u16(unsigned(composite_points));
     maxp.u16(unsigned(composite_contours));
     maxp.u16(2);  // maxZones
-    for (int i = 0; i < 6; ++i) maxp.u16(0);  // no instructions, storage or twilight
+    maxp.u16(0);  // maxTwilightPoints
+    maxp.u16(0);  // maxStorage
+    maxp.u16(0);  // maxFunctionDefs
+    maxp.u16(0);  // maxInstructionDefs
+    maxp.u16(1);  // maxStackElements: prep's one value at a time
+    maxp.u16(0);  // maxSizeOfInstructions: no glyph has any
     maxp.u16(unsigned(most_components));
     maxp.u16(most_components > 0 ? 1 : 0);
 
@@ -571,13 +581,17 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     post.u32(1);  // fixed pitch
     for (int i = 0; i < 4; ++i) post.u32(0);
 
+    Bytes prep;
+    for (const unsigned op : {0xB8, 0x01, 0xFF, 0x85, 0xB0, 0x04, 0x8D}) prep.u8(op);
+
     // In the order the specification recommends; listed by tag.
-    std::array<Table, 10> tables{{{"head", std::move(head)},
+    std::array<Table, 11> tables{{{"head", std::move(head)},
                                   {"hhea", std::move(hhea)},
                                   {"maxp", std::move(maxp)},
                                   {"OS/2", std::move(os2)},
                                   {"hmtx", std::move(hmtx)},
                                   {"cmap", cmap_table()},
+                                  {"prep", std::move(prep)},
                                   {"loca", std::move(loca)},
                                   {"glyf", std::move(glyf)},
                                   {"name", name_table(naming)},
