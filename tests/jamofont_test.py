@@ -41,8 +41,8 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
-            "jamofont export FONT -o FILE [--format F] [--family NAME] [--arrangement A] [--declare] "
-            "[--force]",
+            "jamofont export FONT -o FILE [--format F] [--family NAME] [--arrangement A] "
+            "[--declare] [--force]",
             "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--read-with TEXT] "
             "[--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
@@ -265,21 +265,21 @@ class CommandLine(ProgramTest):
             (["sheet", "F.hfn", "--scale"], "--scale: 1 required N missing"),
             (["export", "F.hfn", "-o", "F.png"],
              "can't tell the format of F.png by its extension; "
-             "name it with --format (bdf, hex, hfn, fnt, txt or h)"),
+             "name it with --format (bdf, hex, hfn, fnt, txt, h, ttf or woff2)"),
             (["export", "F.hfn", "-o", "F"],
              "can't tell the format of F by its extension; "
-             "name it with --format (bdf, hex, hfn, fnt, txt or h)"),
-            (["export", "F.hfn", "-o", "F.bdf", "--format", "ttf"],
-             "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
+             "name it with --format (bdf, hex, hfn, fnt, txt, h, ttf or woff2)"),
+            (["export", "F.hfn", "-o", "F.bdf", "--format", "otf"],
+             "--format: unknown format otf (bdf, hex, hfn, fnt, txt, h, ttf or woff2)"),
             (["export", "missing.hfn", "-o", "jamo_compose.h"],
              "a C header's array is named after its file, jamo_compose.h, and jamo_compose.h "
              "takes jamo and the names that begin with jamo_, in any case"),
             (["export", "F.hfn", "-o", "F.bdf", "--declare"],
              "--declare is for a C header (.h); F.bdf is a .bdf file"),
-            (["export", "missing.hfn", "-o", "F.bdf", "--format", "ttf"],
-             "--format: unknown format ttf (bdf, hex, hfn, fnt, txt or h)"),
+            (["export", "missing.hfn", "-o", "F.bdf", "--format", "otf"],
+             "--format: unknown format otf (bdf, hex, hfn, fnt, txt, h, ttf or woff2)"),
             (["export", "F.hfn", "-o", "F.hex", "--family", "F"],
-             "--family is for a BDF font; F.hex is a .hex file"),
+             "--family is for a BDF, TrueType or WOFF2 font; F.hex is a .hex file"),
             (["export", "missing.hfn", "-o", "F.bdf", "--family", "My \"F\""],
              "--family My \"F\": a family can't hold '\"', which BDF readers take back in "
              "different ways"),
@@ -388,7 +388,7 @@ class Names(ProgramTest):
              warning("F\\x0D.fnt: the set-leading cell of set 3 is not empty; it is never drawn")),
             (["export", "F.hfn", "-o", "x\u202e.png"], {}, 2,
              "jamofont: can't tell the format of x\\u202E.png by its extension; name it with "
-             "--format (bdf, hex, hfn, fnt, txt or h)\n" + usage_of(["export"])),
+             "--format (bdf, hex, hfn, fnt, txt, h, ttf or woff2)\n" + usage_of(["export"])),
             (["sheet", "F.hfn", "--bogus\x1b"], {}, 2,
              "jamofont: unknown option --bogus\\x1B\n" + usage_of(["sheet"])),
         ]
@@ -1031,6 +1031,8 @@ class Digests(ProgramTest):
         ("text.png", ["text", "unijamo.hfn", "한글 글꼴\n가나다", "-o", "text.png"]),
         ("unijamo.txt", ["export", "unijamo.hfn", "-o", "unijamo.txt"]),
         ("unijamo.h", ["export", "unijamo.hfn", "-o", "unijamo.h"]),
+        ("unijamo.ttf", ["export", "unijamo.hfn", "-o", "unijamo.ttf"]),
+        ("unijamo.woff2", ["export", "unijamo.hfn", "-o", "unijamo.woff2"]),
         # Imports: Unifont taken apart (the sample itself), a KS X 1001 BDF font, and a sheet.
         ("unifont.hfn", ["import", "unifont.hex", "-o", "unifont.hfn"]),
         ("gulim16.hfn", ["import", "gulim16.bdf", "-o", "gulim16.hfn"]),
