@@ -93,6 +93,10 @@ if(WIN32)
     debian_package_of(libz.a zlib_package zlib_copyright)
     file(STRINGS ${JAMOFONT_SPNG_SOURCE}/.debian-version spng_version LIMIT_COUNT 1)
     set(spng_package "libspng ${spng_version} (Debian's source package)")
+    file(STRINGS ${JAMOFONT_WOFF2_SOURCE}/.debian-version woff2_version LIMIT_COUNT 1)
+    set(woff2_package "woff2 ${woff2_version} (Debian's source package)")
+    file(STRINGS ${JAMOFONT_BROTLI_SOURCE}/.debian-version brotli_version LIMIT_COUNT 1)
+    set(brotli_package "brotli ${brotli_version} (Debian's source package)")
     if(mingw_copyright AND gcc_copyright AND libgcc_copyright STREQUAL gcc_copyright AND
        zlib_copyright)
         install_crlf(${mingw_copyright} licenses/mingw-w64.txt licenses)
@@ -100,6 +104,8 @@ if(WIN32)
         install_crlf(/usr/share/common-licenses/GPL-3 licenses/GPL-3.txt licenses)
         install_crlf(${JAMOFONT_SPNG_SOURCE}/debian/copyright licenses/libspng.txt licenses)
         install_crlf(${zlib_copyright} licenses/zlib.txt licenses)
+        install_crlf(${JAMOFONT_WOFF2_SOURCE}/debian/copyright licenses/woff2.txt licenses)
+        install_crlf(${JAMOFONT_BROTLI_SOURCE}/debian/copyright licenses/brotli.txt licenses)
         if(NOT libgcc_package STREQUAL gcc_package)
             string(APPEND gcc_package " and ${libgcc_package}")
         endif()
@@ -108,7 +114,8 @@ if(WIN32)
             COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/copyright
                     -DOUT=${copyright} "-DMINGW_PACKAGE=${mingw_package}"
                     "-DGCC_PACKAGE=${gcc_package}" "-DSPNG_PACKAGE=${spng_package}"
-                    "-DZLIB_PACKAGE=${zlib_package}"
+                    "-DZLIB_PACKAGE=${zlib_package}" "-DWOFF2_PACKAGE=${woff2_package}"
+                    "-DBROTLI_PACKAGE=${brotli_package}"
                     -P ${PROJECT_SOURCE_DIR}/packaging/zip-copyright.cmake
             DEPENDS packaging/copyright packaging/zip-copyright.cmake VERBATIM)
         install(FILES ${copyright} DESTINATION .)

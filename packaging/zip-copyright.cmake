@@ -3,7 +3,8 @@
 # for the MinGW-w64 and GCC run-time code that the build links into both
 # programs is added, naming the Debian packages it came from
 # (MINGW_PACKAGE, GCC_PACKAGE, each "name version"), and paragraphs for
-# libspng and zlib, compiled into jamofont.exe (SPNG_PACKAGE, ZLIB_PACKAGE).  CRLF line ends, for
+# libspng and zlib, compiled into jamofont.exe (SPNG_PACKAGE, ZLIB_PACKAGE),
+# and for woff2 and Brotli (WOFF2_PACKAGE, BROTLI_PACKAGE).  CRLF line ends, for
 # Notepad, as crlf.cmake gives the other texts.
 file(READ ${IN} text)
 set(debian_pointer [=[
@@ -54,6 +55,21 @@ Comment: zlib, which libspng inflates and deflates with, is linked into
  jamofont.exe statically, from ${ZLIB_PACKAGE}. licenses/zlib.txt is that
  package's copyright file, as it is, with the licence in full.
 
+Files: woff2/src/*
+Copyright: 2013-2017 the WOFF2 Authors
+           2013-2017 Google Inc.
+License: Expat
+Comment: Google's WOFF2 encoder, which writes the web fonts, is compiled
+ into jamofont.exe from ${WOFF2_PACKAGE}. licenses/woff2.txt is that
+ source package's copyright file, as it is, with the licence in full.
+
+Files: brotli/c/*
+Copyright: 2009, 2010, 2013-2015 by the Brotli Authors
+License: MIT
+Comment: Brotli, which the WOFF2 encoder compresses with, is compiled into
+ jamofont.exe from ${BROTLI_PACKAGE}. licenses/brotli.txt is that source
+ package's copyright file, as it is, with the licence in full.
+
 License: MinGW-w64-runtime
  The licences of the MinGW-w64 runtime, the Zope Public License 2.1 for
  much of it, public domain and other permissive licences for the rest, are
@@ -76,6 +92,12 @@ License: libpng-2.0
 
 License: Zlib
  The zlib licence, given in full in licenses/zlib.txt.
+
+License: Expat
+ The Expat (MIT) licence of woff2, given in full in licenses/woff2.txt.
+
+License: MIT
+ The MIT licence of Brotli, given in full in licenses/brotli.txt.
 ")
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")

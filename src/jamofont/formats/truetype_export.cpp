@@ -637,9 +637,14 @@ std::optional<std::vector<std::byte>> woff2_bytes(std::span<const std::byte> ttf
     const auto* data = reinterpret_cast<const std::uint8_t*>(ttf.data());
     std::size_t length = woff2::MaxWOFF2CompressedSize(data, ttf.size());
     std::vector<std::byte> woff2(length);
+    // Brotli's quality 9, not its 11: the sample's WOFF2 is 12.7 KiB, not
+    // 11.2, made in 16 ms, not 270 (bench/export_run).
+    woff2::WOFF2Params params;
+    params.brotli_quality = 9;
     if (!quiet::without_standard_error([&] {
             return woff2::ConvertTTFToWOFF2(data, ttf.size(),
-                                            reinterpret_cast<std::uint8_t*>(woff2.data()), &length);
+                                            reinterpret_cast<std::uint8_t*>(woff2.data()), &length,
+                                            params);
         }))
         return std::nullopt;
     woff2.resize(length);
