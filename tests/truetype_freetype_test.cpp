@@ -54,7 +54,8 @@ public:
             for (unsigned column = 0; column < bitmap.width; ++column) {
                 const unsigned char byte = bitmap.buffer[row * unsigned(bitmap.pitch) + column / 8];
                 if (!(byte >> (7 - column % 8) & 1)) continue;
-                const int x = slot->bitmap_left + int(column), y = ascent - slot->bitmap_top + int(row);
+                const int x = slot->bitmap_left + int(column),
+                          y = ascent - slot->bitmap_top + int(row);
                 // Ink outside the square is wrong; mark it where it can't match.
                 if (x < 0 || y < 0 || x >= int(ppem) || y >= int(ppem)) return std::nullopt;
                 square[std::size_t(y) * ppem + std::size_t(x)] = true;
@@ -80,7 +81,8 @@ std::vector<bool> expected(const Glyph& glyph, unsigned scale)
 
 // Every character of the font drawn at 16 and 32 ppem; the characters that
 // differ from the model, in words, at most a few.
-std::vector<std::string> differences(const font_file::Font& font, const std::vector<std::byte>& bytes)
+std::vector<std::string> differences(const font_file::Font& font,
+                                     const std::vector<std::byte>& bytes)
 {
     const FreeTypeFace face(bytes);
     if (!face.loaded()) return {"FreeType can't open the font"};
@@ -90,13 +92,14 @@ std::vector<std::string> differences(const font_file::Font& font, const std::vec
             if (wrong.size() >= 5) return;
             const std::optional<std::vector<bool>> drawn = face.draw(c, 16 * scale);
             if (!drawn || *drawn != expected(glyph, scale))
-                wrong.push_back("U+" + std::to_string(unsigned(c)) + " at " + std::to_string(16 * scale) +
-                                " ppem");
+                wrong.push_back("U+" + std::to_string(unsigned(c)) + " at " +
+                                std::to_string(16 * scale) + " ppem");
         }
     };
     for (std::size_t i = 0; i < composition::syllable_count; ++i)
         check(composition::first_syllable + char32_t(i), composition::syllable_glyph(font, i));
-    for (char32_t c = composition::first_compatibility_jamo; c <= composition::last_compatibility_jamo; ++c)
+    for (char32_t c = composition::first_compatibility_jamo;
+         c <= composition::last_compatibility_jamo; ++c)
         check(c, composition::cell_glyph(font, *composition::compatibility_jamo_cell(c)));
     check(U' ', Glyph{});
     return wrong;
@@ -115,10 +118,14 @@ font_file::Font font_of(int which)
 {
     using font_file::Arrangement;
     switch (which) {
-    case 0: return sample_in(Arrangement::compact);
-    case 1: return sample_in(Arrangement::filled);
-    case 2: return noise_font::make(Arrangement::compact);
-    default: return noise_font::make(Arrangement::filled, true);
+        case 0:
+            return sample_in(Arrangement::compact);
+        case 1:
+            return sample_in(Arrangement::filled);
+        case 2:
+            return noise_font::make(Arrangement::compact);
+        default:
+            return noise_font::make(Arrangement::filled, true);
     }
 }
 

@@ -73,14 +73,18 @@ public:
         assert(tag.size() == 4);
         for (const char c : tag) u8(std::uint8_t(c));
     }
-    void append(std::span<const std::byte> more) { bytes_.insert(bytes_.end(), more.begin(), more.end()); }
+    void append(std::span<const std::byte> more)
+    {
+        bytes_.insert(bytes_.end(), more.begin(), more.end());
+    }
     void pad_to(std::size_t multiple)
     {
         while (bytes_.size() % multiple != 0) u8(0);
     }
     void put_u32_at(std::size_t at, std::uint32_t value)
     {
-        for (int i = 0; i < 4; ++i) bytes_[at + std::size_t(i)] = std::byte(value >> (24 - 8 * i) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes_[at + std::size_t(i)] = std::byte(value >> (24 - 8 * i) & 0xFF);
     }
     std::size_t size() const { return bytes_.size(); }
     const std::vector<std::byte>& bytes() const { return bytes_; }
@@ -104,6 +108,7 @@ struct Outline {
     std::vector<std::byte> data;  // its glyf entry, unpadded; empty for no ink
     Box box;
     std::size_t points = 0, contours = 0;
+    std::size_t components = 0;  // of a composite
 };
 
 Box box_of(std::span<const Rectangle> rectangles)
@@ -125,11 +130,11 @@ Outline simple_glyph(std::span<const Rectangle> rectangles, std::span<const Rect
     outline.box = box_of(rectangles);
     std::vector<std::array<int, 2>> points;
     for (const Rectangle& r : rectangles)
-        points.insert(points.end(), {{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top},
-                                     {r.right, r.bottom}});
+        points.insert(points.end(),
+                      {{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}});
     for (const Rectangle& r : holes)
-        points.insert(points.end(), {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top},
-                                     {r.left, r.top}});
+        points.insert(points.end(),
+                      {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top}});
     outline.contours = rectangles.size() + holes.size();
     outline.points = points.size();
 
@@ -204,7 +209,8 @@ std::vector<Rectangle> rectangles_of(const Glyph& glyph)
                 continue;
             }
             const int start = x;
-            while (x < cell_pixels && composition::pixel(glyph, std::size_t(x), std::size_t(row))) ++x;
+            while (x < cell_pixels && composition::pixel(glyph, std::size_t(x), std::size_t(row)))
+                ++x;
             runs.push_back({start, x});
         }
         std::vector<Open> still;
@@ -240,16 +246,17 @@ Outline composite_glyph(const std::vector<Outline>& glyphs, const composition::S
         const std::uint16_t part = glyph_of(cells.cells[i]);
         if (glyphs[part].data.empty()) continue;
         const Box& b = glyphs[part].box;
-        outline.box = parts.empty() ? b
-                                    : Box{std::min(outline.box.x_min, b.x_min),
-                                          std::min(outline.box.y_min, b.y_min),
-                                          std::max(outline.box.x_max, b.x_max),
-                                          std::max(outline.box.y_max, b.y_max)};
+        outline.box =
+            parts.empty()
+                ? b
+                : Box{std::min(outline.box.x_min, b.x_min), std::min(outline.box.y_min, b.y_min),
+                      std::max(outline.box.x_max, b.x_max), std::max(outline.box.y_max, b.y_max)};
         outline.points += glyphs[part].points;
         outline.contours += glyphs[part].contours;
         parts.push_back(part);
     }
     if (parts.empty()) return outline;
+    outline.components = parts.size();
     constexpr unsigned args_are_xy_values = 0x0002, more_components = 0x0020;
     Bytes out;
     out.i16(-1);
@@ -274,7 +281,8 @@ std::uint32_t checksum(std::span<const std::byte> bytes)
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
         std::uint32_t word = 0;
         for (std::size_t k = 0; k < 4; ++k)
-            word = word << 8 | (i + k < bytes.size() ? std::to_integer<std::uint32_t>(bytes[i + k]) : 0);
+            word = word << 8 |
+                   (i + k < bytes.size() ? std::to_integer<std::uint32_t>(bytes[i + k]) : 0);
         sum += word;
     }
     return sum;
@@ -304,8 +312,8 @@ std::string postscript_name(std::string_view family)
 {
     std::string name;
     for (const char c : family)
-        if (c > ' ' && c < 127 && std::string_view("[](){}<>/%").find(c) == std::string_view::npos &&
-            name.size() < 63)
+        if (c > ' ' && c < 127 &&
+            std::string_view("[](){}<>/%").find(c) == std::string_view::npos && name.size() < 63)
             name += c;
     return name.empty() ? "Hangul8x4x4" : name;
 }
@@ -378,7 +386,8 @@ Bytes cmap_table()
     for (const Segment& s : segments) sub.i16(s.delta);  // modulo 2^16
     // The array follows the offsets: from segment i's offset, past the rest.
     for (unsigned i = 0; i < count; ++i) sub.u16(segments[i].array ? 2 * (count - i) : 0);
-    for (char32_t c = composition::first_compatibility_jamo; c <= composition::last_compatibility_jamo; ++c)
+    for (char32_t c = composition::first_compatibility_jamo;
+         c <= composition::last_compatibility_jamo; ++c)
         sub.u16(glyph_of(*composition::compatibility_jamo_cell(c)));
     std::vector<std::byte> bytes = std::move(sub).take();
     bytes[length_at] = std::byte(bytes.size() >> 8);
@@ -408,7 +417,8 @@ struct Table {
 
 std::optional<std::int64_t> source_date(std::string_view text)
 {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::int64_t value = 0;
     for (const char c : text) value = value * 10 + (c - '0');
@@ -419,12 +429,15 @@ std::optional<std::int64_t> source_date(std::string_view text)
 std::uint16_t glyph_of(const composition::Cell& cell)
 {
     switch (cell.group) {
-    case composition::Group::initial:
-        return std::uint16_t(first_cell_glyph + cell.set * font_layout::initial_cells + cell.index);
-    case composition::Group::vowel:
-        return std::uint16_t(first_cell_glyph + font_layout::initial_sets * font_layout::initial_cells +
-                             cell.set * font_layout::vowel_cells + cell.index);
-    case composition::Group::final_consonant: break;
+        case composition::Group::initial:
+            return std::uint16_t(first_cell_glyph + cell.set * font_layout::initial_cells +
+                                 cell.index);
+        case composition::Group::vowel:
+            return std::uint16_t(first_cell_glyph +
+                                 font_layout::initial_sets * font_layout::initial_cells +
+                                 cell.set * font_layout::vowel_cells + cell.index);
+        case composition::Group::final_consonant:
+            break;
     }
     return std::uint16_t(first_cell_glyph + font_layout::initial_sets * font_layout::initial_cells +
                          font_layout::vowel_sets * font_layout::vowel_cells +
@@ -444,23 +457,26 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
         for (std::size_t set = 0; set < sets; ++set)
             for (std::size_t index = 0; index < cells; ++index) {
                 const composition::Cell cell{group, set, index};
-                glyphs[glyph_of(cell)] = simple_glyph(rectangles_of(composition::cell_glyph(font, cell)));
+                glyphs[glyph_of(cell)] =
+                    simple_glyph(rectangles_of(composition::cell_glyph(font, cell)));
             }
     };
     add_group(composition::Group::initial, font_layout::initial_sets, font_layout::initial_cells);
     add_group(composition::Group::vowel, font_layout::vowel_sets, font_layout::vowel_cells);
-    add_group(composition::Group::final_consonant, font_layout::final_sets, font_layout::final_cells);
+    add_group(composition::Group::final_consonant, font_layout::final_sets,
+              font_layout::final_cells);
     std::size_t most_components = 0;
     for (std::size_t i = 0; i < composition::syllable_count; ++i) {
         const composition::SyllableCells cells = composition::syllable_cells(i);
-        Outline& outline = glyphs[first_syllable_glyph + i] = composite_glyph(glyphs, cells);
-        if (!outline.data.empty()) most_components = std::max(most_components, (outline.data.size() - 10) / 6);
+        const Outline& outline = glyphs[first_syllable_glyph + i] = composite_glyph(glyphs, cells);
+        most_components = std::max(most_components, outline.components);
     }
 
     Bytes glyf, loca;
     Box font_box{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
                  std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
-    std::size_t simple_points = 0, simple_contours = 0, composite_points = 0, composite_contours = 0;
+    std::size_t simple_points = 0, simple_contours = 0, composite_points = 0,
+                composite_contours = 0;
     for (std::size_t g = 0; g < glyphs.size(); ++g) {
         const Outline& o = glyphs[g];
         loca.u32(std::uint32_t(glyf.size()));
@@ -522,7 +538,7 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     hhea.i16(0);
     hhea.i16(0);
     for (int i = 0; i < 5; ++i) hhea.i16(0);  // reserved, and metricDataFormat
-    hhea.u16(1);  // one advance for all
+    hhea.u16(1);                              // one advance for all
 
     Bytes maxp;
     maxp.u32(0x00010000);
@@ -546,13 +562,13 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     os2.i16(advance);  // xAvgCharWidth
     os2.u16(400);
     os2.u16(5);
-    os2.u16(0);  // fsType: installable
+    os2.u16(0);                                                          // fsType: installable
     for (const int v : {512, 512, 0, 64, 512, 512, 0, 448}) os2.i16(v);  // sub- and superscripts
-    os2.i16(units_per_pixel);  // strikeout, a pixel thick
+    os2.i16(units_per_pixel);                                            // strikeout, a pixel thick
     os2.i16(6 * units_per_pixel);
     os2.i16(0);
     for (const unsigned p : {2, 0, 0, 0, 0, 9, 0, 0, 0, 0}) os2.u8(p);  // PANOSE: text, monospaced
-    os2.u32(1u << 0);                     // Basic Latin
+    os2.u32(1u << 0);                                                   // Basic Latin
     os2.u32(1u << (52 - 32) | 1u << (56 - 32));  // Hangul Compatibility Jamo, Hangul Syllables
     os2.u32(0);
     os2.u32(0);
@@ -642,9 +658,8 @@ std::optional<std::vector<std::byte>> woff2_bytes(std::span<const std::byte> ttf
     woff2::WOFF2Params params;
     params.brotli_quality = 9;
     if (!quiet::without_standard_error([&] {
-            return woff2::ConvertTTFToWOFF2(data, ttf.size(),
-                                            reinterpret_cast<std::uint8_t*>(woff2.data()), &length,
-                                            params);
+            return woff2::ConvertTTFToWOFF2(
+                data, ttf.size(), reinterpret_cast<std::uint8_t*>(woff2.data()), &length, params);
         }))
         return std::nullopt;
     woff2.resize(length);
