@@ -63,7 +63,7 @@ truetype_export::Naming truetype_naming(const std::string& family)
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         const std::optional<std::int64_t> date = truetype_export::source_date(epoch);
         if (!date)
-            throw Failure{"jamofont: SOURCE_DATE_EPOCH is " + std::string(epoch) +
+            throw Failure{"SOURCE_DATE_EPOCH is " + std::string(epoch) +
                           ", not a number of seconds since 1970"};
         naming.date = *date;
     }
