@@ -149,10 +149,12 @@ class TrueType(suite.ProgramTest):
                                       "seconds since 1970\n")
         self.assertFalse(os.path.exists(self.path("bad.ttf")))
 
-    def test_family_is_for_truetype_and_woff2_alone(self):
-        result = self.run_program("export", "unijamo.hfn", "-o", "x.bdf", "--family", "X")
+    def test_a_family_is_refused_as_for_a_bdf(self):
+        result = self.run_program("export", "unijamo.hfn", "-o", "x.ttf", "--family", 'My "F"')
         self.assertEqual(result.status, 2)
-        self.assertIn(b"--family is for a TrueType or WOFF2 font; x.bdf is a .bdf file", result.err)
+        self.assertTrue(result.err.startswith(
+            b"jamofont: --family My \"F\": a family can't hold '\"'"), result.err)
+        self.assertFalse(os.path.exists(self.path("x.ttf")))
 
     @needs("chromium", "PIL")
     def test_chromium_draws_a_line_as_jamofont_text_does(self):
