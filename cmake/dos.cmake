@@ -27,7 +27,7 @@ endfunction()
 
 add_dos_program(jamopad_dos JAMOPAD.COM
     src/jamopad/main.cpp src/jamopad/converter.cpp src/jamopad/path_parts.cpp
-    src/common/visible_text.cpp src/common/host_dos.cpp)
+    src/common/visible_text.cpp src/common/host_dos.cpp src/common/host_dos_streams.cpp)
 
 if(JAMOPAD_TESTS)
     enable_testing()

@@ -10,6 +10,7 @@ import argparse
 import os
 import re
 import resource
+import shlex
 import shutil
 import signal
 import stat
@@ -388,6 +389,26 @@ class Streams(ProgramTest):
         self.assertEqual((result.status, result.out), (1, self.text(announce("FONT.hfn",
                                                                               "FONT.fnt"))))
         self.assertEqual(self.listing(), set())
+
+
+    def test_a_stream_into_the_source_writes_nothing_there_and_refuses_it(self):
+        # ">> J.hfn" would put the announce line into the font itself; where
+        # standard error is the font, the refusal goes unsaid.
+        font = compact_font(11)
+        program = " ".join(shlex.quote(word) for word in list(OPTIONS.runner) + [OPTIONS.program])
+        for redirect, out, err in [(">> J.hfn", "", fatal("Can't read J.hfn")),
+                                   ("1<> J.hfn", "", fatal("Can't read J.hfn")),
+                                   (">> J.hfn 2>&1", "", ""),
+                                   ("2>> J.hfn", announce("J.hfn", "J.fnt"), ""),
+                                   ("2>> J.hfn > /dev/null", "", "")]:
+            with self.subTest(redirect=redirect):
+                self.put("J.hfn", font)
+                done = subprocess.run(f"{program} J {redirect}", shell=True, cwd=self.dir,
+                                      stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=120)
+                self.assertRun(Result(done.returncode, done.stdout, done.stderr), 1, out, err)
+                self.assertEqual(self.get("J.hfn"), font)
+                self.assertEqual(self.listing(), {"J.hfn"})
 
 
 class PosixFiles(ProgramTest):

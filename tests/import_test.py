@@ -8,6 +8,7 @@ import json
 import os
 import pty
 import re
+import shlex
 import signal
 import shutil
 import struct
@@ -355,16 +356,53 @@ class DiffAndFont(suite.ProgramTest):
             (["-o", "G.hfn", "--diff", "nodir/d.png"], 1,
              "jamofont: can't write nodir/d.png: the folder nodir does not exist\n"),
         ]
+        # Standard output and a file it writes into, either way round.
+        redirected = [
+            (["-o", "-", "--format", "hfn", "--diff", "G.png"], "> G.png",
+             "jamofont: G.png and - are the same file; --diff and -o need two\n"),
+            (["-o", "G.hfn", "--diff", "-"], ">> G.hfn",
+             "jamofont: - and G.hfn are the same file; --diff and -o need two\n"),
+        ]
+        # One new file by two names.
+        same_new = "jamofont: {} and new are the same file; --diff and -o need two\n"
         if OPTIONS.host == "posix":
             os.link(self.path("G.hfn"), self.path("hard"))
-            self.kept.add("hard")
+            os.symlink(self.path("new"), self.path("link.png"))
+            os.mkdir(self.path("sub"))
+            os.symlink(self.dir, self.path("sub/up"))
+            self.kept |= {"hard", "link.png", "sub", "sub/up"}
             cases.append((["-o", "G.hfn", "--diff", "hard"], 1,
                           "jamofont: hard and G.hfn are the same file; --diff and -o need two\n"))
-        for args, status, err in cases:
-            with self.subTest(args=args):
+            for name in ["link.png", self.path("new"), "sub/up/new", "sub/../new"]:
+                cases.append((["-o", "new", "--format", "hfn", "--diff", name], 1,
+                              same_new.format(name)))
+        else:
+            for name in ["NEW", "new.", "new .", ".\\New", "sub\\..\\new"]:
+                cases.append((["-o", "new", "--format", "hfn", "--diff", name], 1,
+                              same_new.format(name)))
+            os.mkdir(self.path("sub"))
+            self.kept.add("sub")
+        for args, status, err, redirect in ([case + ("",) for case in cases] +
+                                            [(args, 1, err, redirect)
+                                             for args, redirect, err in redirected]):
+            with self.subTest(args=args, redirect=redirect):
                 source = "src" if args[-1] == "src" else "src.hex"
-                self.assertKept(self.run_program("import", source, *args), status, err)
-                self.assertEqual(self.listing(), self.kept)
+                if redirect:
+                    self.put("G.png", b"")
+                    result = self.run_redirected(["import", source, *args], redirect)
+                else:
+                    result = self.run_program("import", source, *args)
+                self.assertKept(result, status, err)
+                self.assertEqual(self.listing() - {"G.png"}, self.kept)
+                if redirect:
+                    self.assertEqual(self.get("G.png"), b"")
+
+    def run_redirected(self, args, redirect):
+        command = " ".join(shlex.quote(word) for word in
+                           list(OPTIONS.runner) + [OPTIONS.program] + args)
+        done = subprocess.run(f"{command} {redirect}", shell=True, cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        return suite.Result(done.returncode, done.stdout, done.stderr)
 
     def test_the_picture_comes_first_and_a_report_that_cannot_be_written_keeps_the_font(self):
         if OPTIONS.host != "posix":

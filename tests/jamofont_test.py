@@ -1239,17 +1239,31 @@ class StandardOutput(ProgramTest):
                 self.assertTrue(self.get("log.txt").startswith(b"LOG\n"))
                 self.assertEqual(self.listing(), kept)
 
-    def test_standard_output_into_the_font_itself_is_refused(self):
+    def test_a_stream_into_the_font_itself_is_refused_and_writes_nothing_there(self):
         font = ref.distinct_font(47)
         self.put("mine.hfn", font)
-        for redirect in [">> mine.hfn", "1<> mine.hfn"]:
-            for args in ["export mine.hfn -o - --format hex", "sheet mine.hfn -o -"]:
-                with self.subTest(redirect=redirect, args=args):
-                    result = self.run_shell(f'"$J" {args} {redirect}')
-                    self.assertEqual((result.status, result.err), (1, (
-                        b"jamofont: standard output is mine.hfn itself; write the result to "
-                        b"another file\n")))
-                    self.assertEqual(self.get("mine.hfn"), font)
+        # Inked set-leading cells, whose warning would go to standard error.
+        inked = ref.with_leading_cells(font, {0: b"\xff" * 32})
+        self.put("inked.fnt", inked)
+        into_output = (b"jamofont: standard output is mine.hfn itself; write the result to "
+                       b"another file\n")
+        cases = [(redirect, args, into_output)
+                 for redirect in [">> mine.hfn", "1<> mine.hfn"]
+                 for args in ["export mine.hfn -o - --format hex", "sheet mine.hfn -o -",
+                              "export mine.hfn -o mine.bdf --format bdf"]]
+        # Standard error is the font: not a word goes there, nor anywhere else.
+        cases += [(f"2>> {name}", f"export {name} -o out.bdf --format bdf", b"")
+                  for name in ["mine.hfn", "inked.fnt"]]
+        # In place too, where a font may replace itself.
+        cases += [("2>> inked.fnt", "export inked.fnt -o inked.fnt --format hfn --force", b""),
+                  ("2<> mine.hfn", "sheet mine.hfn -o out.png", b"")]
+        for redirect, args, err in cases:
+            with self.subTest(redirect=redirect, args=args):
+                result = self.run_shell(f'"$J" {args} {redirect}')
+                self.assertEqual((result.status, result.err), (1, err))
+                self.assertEqual(self.get("mine.hfn"), font)
+                self.assertEqual(self.get("inked.fnt"), inked)
+                self.assertEqual(self.listing(), {"mine.hfn", "inked.fnt"})
 
     def test_a_deleted_file_behind_standard_output_gets_no_namesake(self):
         self.put("F.hfn", ref.distinct_font(24))

@@ -127,6 +127,21 @@ enum class OutputFile {
     unknown,     // a file whose identity could not be read (Windows)
 };
 OutputFile identify_standard_output(FileIdentity& identity);
+// The same for standard error.
+OutputFile identify_standard_error(FileIdentity& identity);
+// From here on nothing goes to standard error: it writes into a file the
+// run reads, which must stay as it is.  Writing there then fails.
+void withhold_standard_error();
+
+// Which of the standard streams write into the file `path` names (links
+// followed), so that a run can refuse before it writes into its own
+// source.  False for both where the file is not there, and where the host
+// can't tell (DOS).
+struct StreamsInto {
+    bool output = false;
+    bool error = false;
+};
+StreamsInto streams_into(const char* path);
 
 // A new file of this user's alone, holding `bytes`, for other programs to
 // read (no file of that name may exist).  False on any failure, with nothing
@@ -156,6 +171,11 @@ bool target_identity(FileIdentity& identity);
 // The file that receives the result, once examine_target has followed the
 // links: the target itself where there is none.  UTF-8.
 std::string_view receiving_file();
+// Whether two files that examine_target found absent (their receiving_file
+// names) would be made as one: in the same folder, whatever names and links
+// lead to it, under names the host takes as one (on Windows, regardless of
+// case and of trailing dots and spaces).
+bool same_new_file(std::string_view a, std::string_view b);
 
 // Creates the temporary file beside the file that receives the result:
 // private while it is written when it replaces a target, with ordinary

@@ -33,6 +33,9 @@ constexpr std::array<int, 4> interrupts{SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 Reason reason = Reason::unknown;
 
+// Once standard error is known to write into a file the run reads.
+bool error_withheld = false;
+
 Reason reason_of(int error)
 {
     switch (error) {
@@ -324,7 +327,10 @@ std::size_t path_length(std::string_view path) { return path.size(); }
 std::string_view path_length_unit() { return "bytes"; }
 
 bool write_standard_output(std::string_view text) { return write_text(STDOUT_FILENO, text); }
-bool write_standard_error(std::string_view text) { return write_text(STDERR_FILENO, text); }
+bool write_standard_error(std::string_view text)
+{
+    return !error_withheld && write_text(STDERR_FILENO, text);
+}
 
 Terminal standard_output_terminal()
 {
@@ -396,6 +402,28 @@ bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }
 OutputFile identify_standard_output(FileIdentity& identity)
 {
     return identify_file(STDOUT_FILENO, identity) ? OutputFile::identified : OutputFile::none;
+}
+
+OutputFile identify_standard_error(FileIdentity& identity)
+{
+    return identify_file(STDERR_FILENO, identity) ? OutputFile::identified : OutputFile::none;
+}
+
+void withhold_standard_error() { error_withheld = true; }
+
+StreamsInto streams_into(const char* path)
+{
+    StreamsInto streams;
+    struct stat file;
+    if (stat(path, &file) != 0) return streams;
+    const auto writes_into = [&file](int fd) {
+        struct stat stream;
+        return fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev &&
+               stream.st_ino == file.st_ino;
+    };
+    streams.output = writes_into(STDOUT_FILENO);
+    streams.error = writes_into(STDERR_FILENO);
+    return streams;
 }
 
 bool identify_file(FileHandle file, FileIdentity& identity)
@@ -494,6 +522,28 @@ bool write_new_file(const char* path, std::span<const std::byte> bytes)
     if (close(fd) == 0 && written) return true;
     unlink(path);
     return false;
+}
+
+bool same_new_file(std::string_view a, std::string_view b)
+{
+    // Its folder's device and inode, and the name in it.
+    const auto place = [](std::string_view path, struct stat& folder, std::string_view& name) {
+        const std::size_t slash = path.rfind('/');
+        const std::size_t directory = slash == std::string_view::npos ? 0 : slash + 1;
+        name = std::string_view(path.data() + directory, path.size() - directory);
+        std::array<char, PATH_MAX> folder_path;
+        std::size_t length = 0;
+        return append(folder_path, length,
+                      directory == 0 ? std::string_view(".")
+                                     : std::string_view(path.data(), directory)) &&
+               stat(folder_path.data(), &folder) == 0;
+    };
+    struct stat first, second;
+    std::string_view first_name, second_name;
+    // A folder that is not there fails both alike; the names as given then.
+    if (!place(a, first, first_name) || !place(b, second, second_name)) return a == b;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino &&
+           first_name == second_name;
 }
 
 bool create_temporary()

@@ -46,6 +46,8 @@ std::array<char, 2 * max_text_size> line_text;     // "\n" made "\r\n"
 std::array<wchar_t, 2 * max_text_size> wide_text;  // no more units than bytes
 
 bool arguments_unicode = true;
+// Once standard error is known to write into a file the run reads.
+bool error_withheld = false;
 
 WidePath source_path;
 WidePath target_path;
@@ -544,7 +546,10 @@ std::size_t path_length(std::string_view path)
 std::string_view path_length_unit() { return "characters"; }
 
 bool write_standard_output(std::string_view text) { return write_text(STD_OUTPUT_HANDLE, text); }
-bool write_standard_error(std::string_view text) { return write_text(STD_ERROR_HANDLE, text); }
+bool write_standard_error(std::string_view text)
+{
+    return !error_withheld && write_text(STD_ERROR_HANDLE, text);
+}
 
 bool standard_error_is_terminal()
 {
@@ -658,9 +663,10 @@ bool set_read_position(FileHandle file, std::uint64_t offset)
 
 bool close_file(FileHandle file) { return CloseHandle(handle_of(file)) != 0; }
 
-OutputFile identify_standard_output(FileIdentity& identity)
+namespace {
+OutputFile identify_stream(DWORD which, FileIdentity& identity)
 {
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE output = GetStdHandle(which);
     if (output == nullptr || output == INVALID_HANDLE_VALUE ||
         GetFileType(output) != FILE_TYPE_DISK)
         return OutputFile::none;
@@ -670,6 +676,61 @@ OutputFile identify_standard_output(FileIdentity& identity)
     case Known::nothing: break;
     }
     return OutputFile::unknown;
+}
+
+// Whether a stream of that kind, or a file of that knowledge, is `file`:
+// by the volume too where both know it.
+bool same_as(OutputFile kind, const FileIdentity& stream, Known known, const FileIdentity& file)
+{
+    if (kind == OutputFile::identified && known == Known::whole) return same_file(stream, file);
+    return (kind == OutputFile::identified || kind == OutputFile::file_only) &&
+           known != Known::nothing && same_file_on_a_volume(stream, file);
+}
+
+// Opens nothing but the name's metadata, and shares everything: the file
+// may be open in any way elsewhere.
+HANDLE open_to_identify(const wchar_t* name)
+{
+    return CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+Known identify_name(const wchar_t* name, FileIdentity& identity)
+{
+    const HANDLE handle = open_to_identify(name);
+    if (handle == INVALID_HANDLE_VALUE) return Known::nothing;
+    const Known known = identify_handle(handle, identity);
+    CloseHandle(handle);
+    return known;
+}
+
+WidePath streams_path;
+WidePath first_new, second_new, new_folder;
+}  // namespace
+
+OutputFile identify_standard_output(FileIdentity& identity)
+{
+    return identify_stream(STD_OUTPUT_HANDLE, identity);
+}
+
+OutputFile identify_standard_error(FileIdentity& identity)
+{
+    return identify_stream(STD_ERROR_HANDLE, identity);
+}
+
+void withhold_standard_error() { error_withheld = true; }
+
+StreamsInto streams_into(const char* path)
+{
+    StreamsInto streams;
+    if (!widen_path(path, streams_path)) return streams;
+    FileIdentity file;
+    const Known known = identify_name(system_form(streams_path, system_path), file);
+    if (known == Known::nothing) return streams;
+    FileIdentity stream;
+    streams.output = same_as(identify_stream(STD_OUTPUT_HANDLE, stream), stream, known, file);
+    streams.error = same_as(identify_stream(STD_ERROR_HANDLE, stream), stream, known, file);
+    return streams;
 }
 
 bool identify_file(FileHandle file, FileIdentity& identity)
@@ -749,6 +810,51 @@ bool write_new_file(const char* path, std::span<const std::byte> bytes)
     if (CloseHandle(file) && written) return true;
     DeleteFileW(name);
     return false;
+}
+
+bool same_new_file(std::string_view a, std::string_view b)
+{
+    // The path in UTF-16, where its folder ends, and its name as the
+    // system makes it, without trailing dots and spaces.
+    const auto place = [](std::string_view path, WidePath& wide, std::size_t& folder,
+                          std::size_t& name_end) {
+        const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                              static_cast<int>(path.size()), wide.data(),
+                                              static_cast<int>(wide.size() - 1));
+        if (units <= 0 && !path.empty()) return false;
+        wide[static_cast<std::size_t>(units)] = L'\0';
+        folder = directory_length(wide);
+        name_end = static_cast<std::size_t>(units);
+        while (name_end > folder && (wide[name_end - 1] == L'.' || wide[name_end - 1] == L' '))
+            --name_end;
+        return name_end > folder;
+    };
+    // The folder that holds it, "." where the path names none.
+    const auto folder_identity = [](const WidePath& wide, std::size_t folder,
+                                    FileIdentity& identity) {
+        std::size_t length = 0;
+        if (!append(new_folder, length, wide.data(), folder) || !append(new_folder, length, L"."))
+            return Known::nothing;
+        return identify_name(system_form(new_folder, system_path), identity);
+    };
+    std::size_t first_folder, first_end, second_folder, second_end;
+    if (!place(a, first_new, first_folder, first_end) ||
+        !place(b, second_new, second_folder, second_end))
+        return a == b;
+    // Names alike but for case, as the file system compares them.
+    if (CompareStringOrdinal(first_new.data() + first_folder,
+                             static_cast<int>(first_end - first_folder),
+                             second_new.data() + second_folder,
+                             static_cast<int>(second_end - second_folder), TRUE) != CSTR_EQUAL)
+        return false;
+    FileIdentity first, second;
+    const Known first_known = folder_identity(first_new, first_folder, first);
+    const Known second_known = folder_identity(second_new, second_folder, second);
+    // A folder that is not there fails both alike; the names as given then.
+    if (first_known == Known::nothing || second_known == Known::nothing) return a == b;
+    if (first_known == Known::whole && second_known == Known::whole)
+        return same_file(first, second);
+    return same_file_on_a_volume(first, second);
 }
 
 bool create_temporary()

@@ -69,9 +69,12 @@ private:
     std::size_t length_ = 0;
 };
 
+// Set when standard error writes into the source, which must stay as it is.
+bool error_into_source = false;
+
 [[noreturn]] void refuse(std::string_view message)
 {
-    host::write_standard_error(message);
+    if (!error_into_source) host::write_standard_error(message);
     host::exit_process(1);
 }
 
@@ -138,12 +141,19 @@ int run_converter(int argc, const char* const* argv)
     const std::string_view source = field_text(source_path);
     const std::string_view target = field_text(target_path);
 
-    Message announce;
-    announce << "\nConverting ";
-    announce.name(source) << " (11008 byte) to ";
-    announce.name(target) << " (11520 byte)\n";
-    // Informational: a failure to show it does not stop the conversion.
-    host::write_standard_output(announce.text());
+    // ">> FONT.hfn" or "2>> FONT.hfn" would write into the source itself:
+    // nothing goes there, and the source is refused as unreadable.
+    const host::StreamsInto streams = host::streams_into(source_path.data());
+    error_into_source = streams.error;
+    if (!streams.output) {
+        Message announce;
+        announce << "\nConverting ";
+        announce.name(source) << " (11008 byte) to ";
+        announce.name(target) << " (11520 byte)\n";
+        // Informational: a failure to show it does not stop the conversion.
+        host::write_standard_output(announce.text());
+    }
+    if (streams.output || streams.error) refuse_file("Can't read ", source, "");
 
     host::FileHandle file;
     if (!host::open_for_reading(source_path.data(), file)) refuse(not_found_message);

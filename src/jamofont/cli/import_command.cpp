@@ -57,7 +57,7 @@ void run_import(const Options& options)
     std::optional<font_import::Import> imported =
         font_import::import_font(options.font, error, identity);
     if (!imported) throw Failure{error};
-    output_file::protect_input(identity, options.font);
+    if (!output_file::protect_input(identity, options.font, error)) throw Failure{error};
     const bool from_syllables = imported->syllables.has_value();
     if (diff && !from_syllables)
         throw UsageError{
@@ -78,7 +78,8 @@ void run_import(const Options& options)
             [](std::uint64_t length) { return std::string(length == 0 ? "it is empty" : ""); },
             error, &text_identity);
         if (!bytes) throw Failure{error};
-        output_file::protect_input(text_identity, options.read_with);
+        if (!output_file::protect_input(text_identity, options.read_with, error))
+            throw Failure{error};
         reading_text = std::move(*bytes);
     }
 

@@ -16,7 +16,9 @@ font_file::Font load(const std::string& path, InPlace in_place)
     if (!font) throw Failure{error};
     // No picture or other format replaces its font; the font in its other
     // arrangement may, since it is read whole first.
-    if (in_place == InPlace::refused) output_file::protect_input(identity, path);
+    if (!(in_place == InPlace::refused ? output_file::protect_input(identity, path, error)
+                                       : output_file::keep_streams_out(identity, path, error)))
+        throw Failure{error};
     return *font;
 }
 

@@ -133,9 +133,33 @@ bool check_target(const std::string& path, std::string& error)
 
 }  // namespace
 
-void protect_input(const host::FileIdentity& identity, const std::string& name)
+bool keep_streams_out(const host::FileIdentity& identity, const std::string& name,
+                      std::string& error)
+{
+    const auto writes_into = [&identity](host::OutputFile kind, const host::FileIdentity& stream) {
+        return (kind == host::OutputFile::identified && host::same_file(stream, identity)) ||
+               (kind == host::OutputFile::file_only &&
+                host::same_file_on_a_volume(stream, identity));
+    };
+    // A warning or a refusal would go into the file itself, and no word
+    // of this one may.
+    host::FileIdentity stream;
+    if (writes_into(host::identify_standard_error(stream), stream)) {
+        host::withhold_standard_error();
+        return fail(error, "standard error is " + name + " itself; send it to another file");
+    }
+    // A report or a result would.
+    if (writes_into(host::identify_standard_output(stream), stream))
+        return fail(error, "standard output is " + name + " itself; write the result to "
+                                                          "another file");
+    return true;
+}
+
+bool protect_input(const host::FileIdentity& identity, const std::string& name,
+                   std::string& error)
 {
     inputs.emplace_back(identity, name);
+    return keep_streams_out(identity, name, error);
 }
 
 namespace {
@@ -227,8 +251,17 @@ bool check_result(const std::string& path, Content content, std::string& error)
 
 bool same_result(const std::string& a, const std::string& b)
 {
-    if (a == standard_output_name || b == standard_output_name) return a == b;
     host::FileIdentity first, second;
+    if (a == standard_output_name || b == standard_output_name) {
+        if (a == b) return true;
+        // "-o - --diff pic.png > pic.png": the one would be written into the
+        // file that the other replaces.
+        const host::OutputFile kind = host::identify_standard_output(first);
+        host::examine_target((a == standard_output_name ? b : a).c_str());
+        if (!host::target_identity(second)) return false;
+        return (kind == host::OutputFile::identified && host::same_file(first, second)) ||
+               (kind == host::OutputFile::file_only && host::same_file_on_a_volume(first, second));
+    }
     host::examine_target(a.c_str());
     const bool first_exists = host::target_identity(first);
     const std::string first_receiving(host::receiving_file());
@@ -236,23 +269,8 @@ bool same_result(const std::string& a, const std::string& b)
     const bool second_exists = host::target_identity(second);
     if (first_exists && second_exists) return host::same_file(first, second);
     if (first_exists || second_exists) return false;
-    // Neither exists yet: the names the host would create, alike but for
-    // "./" and doubled separators.
-    const auto plain = [](std::string_view path) {
-        std::string name;
-        for (std::size_t i = 0; i < path.size();) {
-            const bool at_start = name.empty() || name.back() == '/' || name.back() == '\\';
-            if (at_start && path.substr(i, 2) == "./") {
-                i += 2;
-            } else if (at_start && !name.empty() && (path[i] == '/' || path[i] == '\\')) {
-                ++i;
-            } else {
-                name += path[i++];
-            }
-        }
-        return name;
-    };
-    return plain(first_receiving) == plain(host::receiving_file());
+    // Neither exists yet: where the host would make each.
+    return host::same_new_file(first_receiving, host::receiving_file());
 }
 
 void protect_written(const std::string& path, const std::string& name)

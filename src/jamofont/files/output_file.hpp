@@ -46,14 +46,22 @@ bool write_result(const std::string& path, Content content, std::span<const std:
                   const BeforeMove& before_move, std::string& error);
 
 // A file that was read for the result, named as the user gave it: no
-// result may replace it, whatever name or link leads there.
-void protect_input(const host::FileIdentity& identity, const std::string& name);
+// result may replace it, whatever name or link leads there; and
+// keep_streams_out.
+bool protect_input(const host::FileIdentity& identity, const std::string& name,
+                   std::string& error);
+// False, and the run must end, when a standard stream writes into the file
+// that was read (">> FONT", "2>> FONT"): then nothing goes to standard
+// error from here on, where it is that file.
+bool keep_streams_out(const host::FileIdentity& identity, const std::string& name,
+                      std::string& error);
 
 // The refusals write_result makes before it writes anything, alone, so
 // that a run with two results can refuse before it writes either.
 bool check_result(const std::string& path, Content content, std::string& error);
 // Whether two results would be one file: the same file where both exist,
-// else the same name but for "./" and doubled separators.  "-" is only "-".
+// else the same name in the same folder, as the host compares names; "-"
+// and a file are one where standard output writes into that file.
 bool same_result(const std::string& a, const std::string& b);
 // A result just written, which a later result of the run must not replace
 // (two names of one new file, which same_result can't tell apart before
