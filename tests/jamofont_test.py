@@ -1671,6 +1671,23 @@ class Win32Host(ProgramTest):
                 self.assertEqual(self.get(held), before)
                 self.assertEqual(self.listing(), {"F.hfn", "OUT.bdf", "err.txt"})
 
+    def test_runs_at_once_on_one_target_each_replace_it_whole(self):
+        # Under Wine any handle open on the target, such as another run's
+        # look at it, blocks the move for a moment.
+        self.put("F.hfn", ref.distinct_font(49))
+        expected = self.run_program("export", "F.hfn", "-o", "-", "--format", "bdf").out
+        runs = [subprocess.Popen(OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o",
+                                                   "OUT.bdf"],
+                                 cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE) for _ in range(16)]
+        results = [(run.wait(timeout=300), run.stdout.read(), run.stderr.read()) for run in runs]
+        for run in runs:
+            run.stdout.close()
+            run.stderr.close()
+        self.assertEqual(results, [(0, b"", b"")] * len(runs))
+        self.assertEqual(self.get("OUT.bdf"), expected)
+        self.assertEqual(self.listing(), {"F.hfn", "OUT.bdf"})
+
     def test_paths_of_max_path_or_more_reach_the_system_in_their_long_form(self):
         # Wine takes any length, so the names handed over are what is checked.
         compact = ref.distinct_font(44)

@@ -937,19 +937,31 @@ bool flush_temporary()
 
 bool replace_target()
 {
-    AcquireSRWLockExclusive(&temporary_lock);
-    const bool moved = MoveFileExW(temporary_path.data(), move_target.data(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    const DWORD error = GetLastError();
-    if (moved) temporary_path[0] = L'\0';
-    ReleaseSRWLockExclusive(&temporary_lock);
-    if (moved) return true;
+    // A target that another program holds open can't be replaced (under
+    // Wine, whatever it shares), and another run of this program, or a
+    // virus scanner or indexer, holds it only for a moment: the move is
+    // tried again for about two seconds before that counts as a failure.
+    constexpr unsigned max_moves = 25;
+    DWORD error = ERROR_SUCCESS;
+    for (unsigned move = 1;; ++move) {
+        AcquireSRWLockExclusive(&temporary_lock);
+        const bool moved = MoveFileExW(temporary_path.data(), move_target.data(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        error = GetLastError();
+        if (moved) temporary_path[0] = L'\0';
+        ReleaseSRWLockExclusive(&temporary_lock);
+        if (moved) return true;
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            move == max_moves)
+            break;
+        Sleep(std::min(5u * move, 100u));
+    }
     SetLastError(error);
     failed_on(move_target.data());
-    // A target that another program holds open can't be replaced, and the
-    // move says only "denied".  A probe that shares nothing runs into that
-    // program's handle; where it opens the target, no program holds it, and
-    // the denial is the folder's (one this user may add to, not remove from).
+    // The move says only "denied" of a held target too.  A probe that
+    // shares nothing runs into the holder's handle; where it opens the
+    // target, no program holds it, and the denial is the folder's (one this
+    // user may add to, not remove from) or the target's.
     if (error == ERROR_ACCESS_DENIED) {
         const HANDLE probe = CreateFileW(move_target.data(), DELETE, 0, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
