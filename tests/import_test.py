@@ -727,8 +727,11 @@ class ReadWith(suite.ProgramTest):
              "latin.txt: it holds no Hangul syllable that the source draws"),
             (["f.hex", "--read-with", "none.txt"], {}, 1, "none.txt: can't open it: no such file"),
             (["f.hex", "--read-with", "OLD.hfn"], {}, 1, None),
+            # Debian's packages where there are Debian's packages.
             (["f.hex", "--read-with", "words.txt"], no_tesseract, 1,
              "--read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), and no "
+             "tesseract can be run" if OPTIONS.host == "posix" else
+             "--read-with needs Tesseract (with its Korean model, kor.traineddata), and no "
              "tesseract can be run"),
         ]
         for args, env, status, message in cases:

@@ -62,6 +62,15 @@ bool standard_error_is_terminal();
 // or code pages are changed.  False when not all of them could be written.
 bool write_standard_output_bytes(std::span<const std::byte> bytes);
 
+// How a message names what a reader needs on this host: Debian's packages
+// on POSIX, where the programs are built and packaged for Debian; on
+// Windows, which has no such package, Tesseract's Korean model by its file.
+struct ReaderNames {
+    std::string_view needed;        // "(...)" after "needs Tesseract"
+    std::string_view korean_model;  // what holds the Korean model
+};
+ReaderNames reader_names();
+
 // Ends the process at once; open files are released.
 [[noreturn]] void exit_process(int status);
 

@@ -352,6 +352,11 @@ bool write_standard_output_bytes(std::span<const std::byte> bytes)
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+ReaderNames reader_names()
+{
+    return {"tesseract-ocr, with tesseract-ocr-kor", "tesseract-ocr-kor"};
+}
+
 void exit_process(int status) { std::exit(status); }
 
 Reason last_reason() { return reason; }

@@ -586,6 +586,11 @@ bool write_standard_output_bytes(std::span<const std::byte> bytes)
     return write_all(output, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+ReaderNames reader_names()
+{
+    return {"with its Korean model, kor.traineddata", "kor.traineddata"};
+}
+
 void exit_process(int status)
 {
     hold_lock_to_the_end();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "common/host.hpp"
 #include "common/visible_text.hpp"
 #include "jamofont/pictures/drawing.hpp"
 #include "jamofont/files/font_file.hpp"
@@ -198,9 +199,9 @@ std::optional<Pages> Reader::read(const std::vector<SetLine>& lines, std::string
         for (std::size_t j = 0; j < jobs; ++j) {
             const std::size_t wanted = (batch - j + jobs - 1) / jobs;
             if (status[j] == programs::not_started) {
-                error =
-                    "--read-with needs Tesseract (tesseract-ocr, with "
-                    "tesseract-ocr-kor), and no tesseract can be run";
+                error = "--read-with needs Tesseract (" +
+                        std::string(host::reader_names().needed) +
+                        "), and no tesseract can be run";
                 return std::nullopt;
             }
             if (status[j] == programs::timed_out) {
@@ -220,7 +221,8 @@ std::optional<Pages> Reader::read(const std::vector<SetLine>& lines, std::string
                      : std::vector<std::u32string>{};
             if (read.size() != wanted) {
                 error = "tesseract failed (exit status " + std::to_string(status[j]) +
-                        "); its Korean model is tesseract-ocr-kor";
+                        "); its Korean model is " +
+                        std::string(host::reader_names().korean_model);
                 return std::nullopt;
             }
             for (std::size_t k = 0; k < wanted; ++k) {
