@@ -18,8 +18,8 @@ import subprocess
 import sys
 import unittest
 
-from program_test import (DirectoryTest, Result, interrupted_at_every_write, program_arguments,
-                          take_program_options)
+from program_test import (INTERRUPTED_STATUS, DirectoryTest, Result, interrupted_at_every_write,
+                          program_arguments, take_program_options, whole_interrupted_run)
 from expected import (COMPACT_SIZE, FILLED_SIZE, NOT_FOUND, NOT_UNICODE, USAGE, WILDCARDS,
                       WRONG_SIZE, announce, fatal, filled_font, not_on_disk, too_long)
 
@@ -886,6 +886,25 @@ class Win32Interrupts(ProgramTest):
         self.assertEqual(done.stdout, self.text(announce("FONT.hfn", "FONT.fnt")))
         self.assertEqual(self.get("FONT.fnt"), b"old")
         self.assertEqual(self.listing(), {"FONT.hfn", "FONT.fnt"})
+
+    def test_a_run_that_wines_own_fault_ends_is_judged_by_its_files(self):
+        files = ["FONT.fnt", "FONT.hfn"]
+        new = filled_font(compact_font(27))
+        fault = 0xC0000005 & 0xFF  # the program's own, a Windows exception
+        for status, err, listing, target, whole in [
+                (-signal.SIGSEGV, b"", files, b"old", True),
+                (-signal.SIGSEGV, b"", files, new, True),
+                (-signal.SIGSEGV, b"", files, new[:100], False),
+                (-signal.SIGSEGV, b"", files + ["FONT.tmp"], b"old", False),
+                (fault, b"", files, b"old", False),
+                (-signal.SIGKILL, b"", files, b"old", False),
+                (INTERRUPTED_STATUS, b"", files, b"old", True),
+                (INTERRUPTED_STATUS, b"wine client error:0: sendmsg\n", files, b"old", True),
+                (INTERRUPTED_STATUS, b"jamopad: ...\n", files, b"old", False),
+                (0, b"", files, b"old", False)]:
+            with self.subTest(status=status, err=err, listing=listing, target=target[:8]):
+                self.assertEqual(whole_interrupted_run(status, err, listing, target, files, new),
+                                 whole)
 
     def test_ctrl_c_at_any_moment_ends_the_run_whole_or_not_at_all(self):
         # As in jamofont's suite: a SIGINT at each write call of a run in

@@ -139,6 +139,29 @@ def without_emulator_lines(err):
                     if not line.startswith(WINE_CLIENT_ERROR))
 
 
+# Wine's own thread that takes a SIGINT (a Unix thread without a Windows
+# one, which the console's handlers then run on) can fault as the process
+# ends, and the fault, outside any Windows code, kills the process by
+# SIGSEGV: 7 runs in 1,020.  A fault of the program's own is a Windows
+# exception, which ends it with STATUS_ACCESS_VIOLATION's low byte, never by
+# a Unix signal.  Such a run is judged by its files alone.
+WINE_OWN_FAULT = -signal.SIGSEGV
+
+INTERRUPTED_STATUS = 0xC000013A & 0xFF  # STATUS_CONTROL_C_EXIT, as a Unix status holds it
+
+
+def whole_interrupted_run(status, err, listing, target, files, new):
+    """Whether an interrupted run of a Windows program under Wine ended
+    whole: interrupted (or, by Wine's own fault, ended) with the old target
+    or the complete new one, or not interrupted with the new one; with
+    nothing on standard error and no file but `files` either way."""
+    if status == WINE_OWN_FAULT:
+        return listing == files and target in (b"old", new)
+    if (status, without_emulator_lines(err), listing) == (INTERRUPTED_STATUS, b"", files):
+        return target in (b"old", new)
+    return (status, without_emulator_lines(err), listing) == (0, b"", files) and target == new
+
+
 def interrupted_at_every_write(test, command, source_name, source, target_name, new,
                                timeout=60):
     """Runs `command` (a Windows program under Wine) once for each write
@@ -160,13 +183,10 @@ def interrupted_at_every_write(test, command, source_name, source, target_name, 
         with open(os.path.join(directory, target_name), "rb") as f:
             target = f.read()
         files = sorted([source_name, target_name])
-        outcome = (result.status, without_emulator_lines(result.err),
-                   sorted(os.listdir(directory)), target[:16])
-        if outcome[:3] == (0xC000013A & 0xFF, b"", files) and target in (b"old", new):
+        listing = sorted(os.listdir(directory))
+        if whole_interrupted_run(result.status, result.err, listing, target, files, new):
             return None
-        if outcome[:3] == (0, b"", files) and target == new:
-            return None
-        return repr(outcome)
+        return repr((result.status, without_emulator_lines(result.err), listing, target[:16]))
 
     counting = os.path.join(test.dir, "count")
     os.makedirs(counting)
