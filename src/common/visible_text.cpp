@@ -43,7 +43,7 @@ constexpr bool in_order()
 }
 static_assert(in_order(), "the ranges are code points, sorted and apart, for the binary search");
 
-std::uint8_t classes_of(char32_t c)
+constexpr std::uint8_t classes_of(char32_t c)
 {
     const auto* end = std::end(character_ranges);
     const auto* range = std::upper_bound(
@@ -60,6 +60,16 @@ bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char hi
 }
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
+
+// Printable ASCII, the whole of most names, is shown as it is: no lookup.
+constexpr bool plain_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+constexpr bool plain_ascii_is_shown()
+{
+    for (unsigned char byte = 0x20; byte < 0x7F; ++byte)
+        if (classes_of(byte) & hidden_in_names) return false;
+    return true;
+}
+static_assert(plain_ascii_is_shown(), "printable ASCII needs no escape in a name");
 
 }  // namespace
 
@@ -102,6 +112,11 @@ std::size_t escape_name(std::string_view name, std::span<char> out)
 {
     std::size_t length = 0;
     for (std::size_t at = 0; at < name.size();) {
+        if (plain_ascii(static_cast<unsigned char>(name[at]))) {
+            if (length == out.size()) break;
+            out[length++] = name[at++];
+            continue;
+        }
         const Decoded decoded = decode(name, at);
         // "\xNN" for a byte and for a character below U+0080, "\uNNNN" and
         // "\UNNNNNNNN" for others: a C1 control is then told from a stray byte.

@@ -65,7 +65,9 @@ public:
     std::string_view text() const { return std::string_view(text_.data(), length_); }
 
 private:
-    std::array<char, message_size> text_{};
+    // Not cleared: only the first length_ bytes are ever read, and clearing
+    // 8 KiB took more instructions than the rest of the program's own code.
+    std::array<char, message_size> text_;
     std::size_t length_ = 0;
 };
 
