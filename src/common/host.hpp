@@ -145,10 +145,11 @@ void withhold_standard_error();
 // Which of the standard streams write into the file `path` names (links
 // followed), so that a run can refuse before it writes into its own
 // source.  False for both where the file is not there, and where the host
-// can't tell (DOS).
+// can't tell (DOS); `unknown` where a look at the file or a stream failed.
 struct StreamsInto {
     bool output = false;
     bool error = false;
+    bool unknown = false;
 };
 StreamsInto streams_into(const char* path);
 

@@ -403,15 +403,23 @@ bool set_read_position(FileHandle file, std::uint64_t offset)
 
 bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }
 
-// fstat fails only on a closed descriptor.
+namespace {
+// A closed stream is none; any other failure leaves what it is unknown.
+OutputFile identify_stream(int fd, FileIdentity& identity)
+{
+    if (identify_file(fd, identity)) return OutputFile::identified;
+    return errno == EBADF ? OutputFile::none : OutputFile::unknown;
+}
+}  // namespace
+
 OutputFile identify_standard_output(FileIdentity& identity)
 {
-    return identify_file(STDOUT_FILENO, identity) ? OutputFile::identified : OutputFile::none;
+    return identify_stream(STDOUT_FILENO, identity);
 }
 
 OutputFile identify_standard_error(FileIdentity& identity)
 {
-    return identify_file(STDERR_FILENO, identity) ? OutputFile::identified : OutputFile::none;
+    return identify_stream(STDERR_FILENO, identity);
 }
 
 void withhold_standard_error() { error_withheld = true; }
@@ -420,11 +428,19 @@ StreamsInto streams_into(const char* path)
 {
     StreamsInto streams;
     struct stat file;
-    if (stat(path, &file) != 0) return streams;
-    const auto writes_into = [&file](int fd) {
+    if (stat(path, &file) != 0) {
+        // Not there, or not to be reached: opening it fails the same way.
+        streams.unknown = errno != ENOENT && errno != ENOTDIR && errno != EACCES &&
+                          errno != ELOOP && errno != ENAMETOOLONG;
+        return streams;
+    }
+    const auto writes_into = [&file, &streams](int fd) {
         struct stat stream;
-        return fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev &&
-               stream.st_ino == file.st_ino;
+        if (fstat(fd, &stream) != 0) {
+            streams.unknown = streams.unknown || errno != EBADF;
+            return false;
+        }
+        return stream.st_dev == file.st_dev && stream.st_ino == file.st_ino;
     };
     streams.output = writes_into(STDOUT_FILENO);
     streams.error = writes_into(STDERR_FILENO);

@@ -733,8 +733,13 @@ StreamsInto streams_into(const char* path)
     const Known known = identify_name(system_form(streams_path, system_path), file);
     if (known == Known::nothing) return streams;
     FileIdentity stream;
-    streams.output = same_as(identify_stream(STD_OUTPUT_HANDLE, stream), stream, known, file);
-    streams.error = same_as(identify_stream(STD_ERROR_HANDLE, stream), stream, known, file);
+    const auto writes_into = [&](DWORD which) {
+        const OutputFile kind = identify_stream(which, stream);
+        streams.unknown = streams.unknown || kind == OutputFile::unknown;
+        return same_as(kind, stream, known, file);
+    };
+    streams.output = writes_into(STD_OUTPUT_HANDLE);
+    streams.error = writes_into(STD_ERROR_HANDLE);
     return streams;
 }
 

@@ -144,7 +144,8 @@ int run_converter(int argc, const char* const* argv)
     const std::string_view target = field_text(target_path);
 
     // ">> FONT.hfn" or "2>> FONT.hfn" would write into the source itself:
-    // nothing goes there, and the source is refused as unreadable.
+    // nothing goes there, and the source is refused as unreadable, as it is
+    // where that can't be told.
     const host::StreamsInto streams = host::streams_into(source_path.data());
     error_into_source = streams.error;
     if (!streams.output) {
@@ -155,7 +156,7 @@ int run_converter(int argc, const char* const* argv)
         // Informational: a failure to show it does not stop the conversion.
         host::write_standard_output(announce.text());
     }
-    if (streams.output || streams.error) refuse_file("Can't read ", source, "");
+    if (streams.output || streams.error || streams.unknown) refuse_file("Can't read ", source, "");
 
     host::FileHandle file;
     if (!host::open_for_reading(source_path.data(), file)) refuse(not_found_message);

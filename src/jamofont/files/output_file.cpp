@@ -136,22 +136,29 @@ bool check_target(const std::string& path, std::string& error)
 bool keep_streams_out(const host::FileIdentity& identity, const std::string& name,
                       std::string& error)
 {
-    const auto writes_into = [&identity](host::OutputFile kind, const host::FileIdentity& stream) {
-        return (kind == host::OutputFile::identified && host::same_file(stream, identity)) ||
-               (kind == host::OutputFile::file_only &&
-                host::same_file_on_a_volume(stream, identity));
-    };
-    // A warning or a refusal would go into the file itself, and no word
-    // of this one may.
+    // A warning or a refusal would go into the file itself, and no word of
+    // this one may; nor where the file may be it (Wine: its ID alone).
     host::FileIdentity stream;
-    if (writes_into(host::identify_standard_error(stream), stream)) {
+    const host::OutputFile kind = host::identify_standard_error(stream);
+    if (kind == host::OutputFile::unknown) return fail(error, name + ": can't read it");
+    if ((kind == host::OutputFile::identified && host::same_file(stream, identity)) ||
+        (kind == host::OutputFile::file_only && host::same_file_on_a_volume(stream, identity))) {
         host::withhold_standard_error();
         return fail(error, "standard error is " + name + " itself; send it to another file");
     }
     // A report or a result would.
-    if (writes_into(host::identify_standard_output(stream), stream))
-        return fail(error, "standard output is " + name + " itself; write the result to "
-                                                          "another file");
+    switch (host::identify_standard_output(stream)) {
+    case host::OutputFile::none: break;
+    case host::OutputFile::identified:
+        if (host::same_file(stream, identity))
+            return fail(error, "standard output is " + name + " itself; write the result to "
+                                                              "another file");
+        break;
+    case host::OutputFile::file_only:
+        if (host::same_file_on_a_volume(stream, identity)) return fail(error, cannot_tell(name));
+        break;
+    case host::OutputFile::unknown: return fail(error, name + ": can't read it");
+    }
     return true;
 }
 
