@@ -971,7 +971,7 @@ bool replace_target()
     // The move says only "denied" of a held target too.  A probe that
     // shares nothing runs into the holder's handle; where it opens the
     // target, no program holds it, and the denial is the folder's (one this
-    // user may add to, not remove from) or the target's.
+    // user may add to, not remove from).
     if (error == ERROR_ACCESS_DENIED) {
         const HANDLE probe = CreateFileW(move_target.data(), DELETE, 0, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
