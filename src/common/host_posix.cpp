@@ -138,8 +138,10 @@ void append_number(std::array<char, PATH_MAX>& path, std::size_t& length, unsign
 // Where a directory part ends: after the last "/", or 0.
 std::size_t directory_length(const char* path)
 {
-    const char* slash = std::strrchr(path, '/');
-    return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path + 1);
+    // Not strrchr: one C library call fewer for the loader to bind.
+    const std::string_view text(path, std::char_traits<char>::length(path));
+    const std::size_t slash = text.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
 // The file that receives the result, once symbolic links are followed.

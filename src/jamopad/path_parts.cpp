@@ -7,6 +7,16 @@ namespace {
 // make drives too, as they always have on the DOS family.
 constexpr bool is_drive_letter(char c) { return c >= 'A' && c <= 'z'; }
 
+// Whether `c` is one of `set`.  The searches below go through the path with
+// this rather than with string_view's, which call the C library's memchr
+// for each character: one call fewer for the loader to bind at run time.
+constexpr bool one_of(char c, std::string_view set)
+{
+    for (const char member : set)
+        if (member == c) return true;
+    return false;
+}
+
 // Unlike substr, these cannot throw: positions come from the text itself.
 constexpr std::string_view head(std::string_view text, std::size_t length)
 {
@@ -35,7 +45,8 @@ PathParts split_path(std::string_view path)
     PathParts parts{};
     bool fits = true;
 
-    if (path.find_first_of("*?[") != std::string_view::npos) parts.flags |= has_wildcards;
+    for (const char c : path)
+        if (one_of(c, "*?[")) parts.flags |= has_wildcards;
 
     std::string_view rest = path;
     if (rest.size() >= 2 && is_drive_letter(rest[0]) && rest[1] == ':') {
@@ -44,11 +55,12 @@ PathParts split_path(std::string_view path)
         rest.remove_prefix(2);
     }
 
-    const std::size_t last_separator = rest.find_last_of("\\/");
-    if (last_separator != std::string_view::npos) {
-        fits &= append_field(parts.directory, head(rest, last_separator + 1));
+    std::size_t directory = rest.size();
+    while (directory > 0 && !one_of(rest[directory - 1], "\\/")) --directory;
+    if (directory > 0) {
+        fits &= append_field(parts.directory, head(rest, directory));
         parts.flags |= has_directory;
-        rest.remove_prefix(last_separator + 1);
+        rest.remove_prefix(directory);
     }
 
     // Leading dots belong to the name: ".", ".." and ".profile" are names.
