@@ -147,23 +147,17 @@ bool keep_streams_out(const host::FileIdentity& identity, const std::string& nam
         return fail(error, "standard error is " + name + " itself; send it to another file");
     }
     // A report or a result would.
-    switch (host::identify_standard_output(stream)) {
-    case host::OutputFile::none: break;
-    case host::OutputFile::identified:
-        if (host::same_file(stream, identity))
-            return fail(error, "standard output is " + name + " itself; write the result to "
-                                                              "another file");
-        break;
-    case host::OutputFile::file_only:
-        if (host::same_file_on_a_volume(stream, identity)) return fail(error, cannot_tell(name));
-        break;
-    case host::OutputFile::unknown: return fail(error, name + ": can't read it");
-    }
+    const host::OutputFile output = host::identify_standard_output(stream);
+    if (output == host::OutputFile::unknown) return fail(error, name + ": can't read it");
+    if (output == host::OutputFile::identified && host::same_file(stream, identity))
+        return fail(error,
+                    "standard output is " + name + " itself; write the result to another file");
+    if (output == host::OutputFile::file_only && host::same_file_on_a_volume(stream, identity))
+        return fail(error, cannot_tell(name));
     return true;
 }
 
-bool protect_input(const host::FileIdentity& identity, const std::string& name,
-                   std::string& error)
+bool protect_input(const host::FileIdentity& identity, const std::string& name, std::string& error)
 {
     inputs.emplace_back(identity, name);
     return keep_streams_out(identity, name, error);

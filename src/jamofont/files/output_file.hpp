@@ -48,8 +48,7 @@ bool write_result(const std::string& path, Content content, std::span<const std:
 // A file that was read for the result, named as the user gave it: no
 // result may replace it, whatever name or link leads there; and
 // keep_streams_out.
-bool protect_input(const host::FileIdentity& identity, const std::string& name,
-                   std::string& error);
+bool protect_input(const host::FileIdentity& identity, const std::string& name, std::string& error);
 // False, and the run must end, when a standard stream writes into the file
 // that was read (">> FONT", "2>> FONT"): then nothing goes to standard
 // error from here on, where it is that file.
