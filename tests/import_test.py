@@ -1105,8 +1105,8 @@ class FakeReaderOnWindows(suite.ProgramTest):
                     stdin=subprocess.DEVNULL, timeout=300)
                 self.assertEqual((done.returncode, done.stdout), (1, b""), done)
                 self.assertEqual(done.stderr, self.text(
-                    "jamofont: --read-with needs Tesseract (tesseract-ocr, with tesseract-ocr-kor), "
-                    "and no tesseract can be run\n"))
+                    "jamofont: --read-with needs Tesseract (with its Korean model, "
+                    "kor.traineddata), and no tesseract can be run\n"))
                 self.assertEqual(os.listdir(self.path("log")), [], "a stand-in ran")
         # On PATH, it is run, in a folder of its own.
         result = self.run_program("import", "f.hex", "-o", "out.hfn", "--read-with", "text.txt",
