@@ -1675,7 +1675,8 @@ class Win32Host(ProgramTest):
         # Under Wine any handle open on the target, such as another run's
         # look at it, blocks the move for a moment.
         self.put("F.hfn", ref.distinct_font(49))
-        expected = self.run_program("export", "F.hfn", "-o", "-", "--format", "bdf").out
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "OUT.bdf"), 0)
+        expected = self.get("OUT.bdf")
         runs = [subprocess.Popen(OPTIONS.runner + [OPTIONS.program, "export", "F.hfn", "-o",
                                                    "OUT.bdf"],
                                  cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
