@@ -32,11 +32,12 @@ def main():
     out.write('#include "jamofont/formats/ksx1001.hpp"\n\n')
     out.write("namespace ksx1001 {\n\n")
     out.write("// Offsets from U+AC00, row 0x30 column 0x21 first, 94 to a row.\n")
+    out.write("// clang-format off: twelve to a line, aligned\n")
     out.write("const std::array<std::uint16_t, syllable_count> syllable_offsets = {\n")
     offsets = [code - 0xAC00 for code in table]
     for at in range(0, len(offsets), 12):
         out.write("    " + ", ".join(f"{value:5d}" for value in offsets[at:at + 12]) + ",\n")
-    out.write("};\n\n}  // namespace ksx1001\n")
+    out.write("};\n// clang-format on\n\n}  // namespace ksx1001\n")
 
 
 if __name__ == "__main__":

@@ -62,8 +62,8 @@ std::optional<Font> parse_font(std::span<const std::byte> bytes)
     for (std::size_t set = 0; set < set_count; ++set) {
         const SetPlace place = set_place(set);
         std::memcpy(font.leading_cells[set].data(), bytes.data() + place.filled, cell_size);
-        std::memcpy(bytes_of(font.glyphs) + place.compact,
-                    bytes.data() + place.filled + cell_size, place.compact_size);
+        std::memcpy(bytes_of(font.glyphs) + place.compact, bytes.data() + place.filled + cell_size,
+                    place.compact_size);
     }
     return font;
 }
@@ -128,8 +128,8 @@ std::optional<Font> load_font(const std::string& path, std::string& error,
             if (length == font_layout::compact_font_size || length == font_layout::filled_font_size)
                 return std::string();
             return "not a font of either arrangement: " + std::to_string(length) +
-                   " bytes (a font has " + std::to_string(font_layout::compact_font_size) +
-                   " or " + std::to_string(font_layout::filled_font_size) + ")";
+                   " bytes (a font has " + std::to_string(font_layout::compact_font_size) + " or " +
+                   std::to_string(font_layout::filled_font_size) + ")";
         },
         error, identity);
     if (!bytes) return std::nullopt;

@@ -75,34 +75,36 @@ bool check_standard_output(Content content, std::string& error)
     // from an input may be that input.
     host::FileIdentity output;
     switch (host::identify_standard_output(output)) {
-    case host::OutputFile::none: break;
-    case host::OutputFile::identified:
-        if (const std::string* name = input_named(output))
-            return fail(error, "standard output is " + *name + " itself; write the result to "
-                                                             "another file");
-        break;
-    case host::OutputFile::file_only:
-        if (const std::string* name = input_named(output, false))
-            return fail(error, cannot_tell(*name));
-        break;
-    case host::OutputFile::unknown:
-        if (!inputs.empty()) return fail(error, cannot_tell(inputs.front().second));
-        break;
+        case host::OutputFile::none:
+            break;
+        case host::OutputFile::identified:
+            if (const std::string* name = input_named(output))
+                return fail(error, "standard output is " + *name +
+                                       " itself; write the result to "
+                                       "another file");
+            break;
+        case host::OutputFile::file_only:
+            if (const std::string* name = input_named(output, false))
+                return fail(error, cannot_tell(*name));
+            break;
+        case host::OutputFile::unknown:
+            if (!inputs.empty()) return fail(error, cannot_tell(inputs.front().second));
+            break;
     }
     // An image or a font would reach the terminal as raw bytes, which may
     // well hold the terminal's own control sequences.
     if (content == Content::binary && host::standard_output_terminal().is_terminal)
-        return fail(error, "standard output is a terminal; with -o - send it to a file or a "
-                           "pipe");
+        return fail(error,
+                    "standard output is a terminal; with -o - send it to a file or a "
+                    "pipe");
     return true;
 }
 
 // The result to standard output, once check_standard_output has passed it.
 bool send_to_standard_output(const Producer& produce, std::string& error)
 {
-    const bool written = produce([](std::span<const std::byte> piece) {
-        return host::write_standard_output_bytes(piece);
-    });
+    const bool written = produce(
+        [](std::span<const std::byte> piece) { return host::write_standard_output_bytes(piece); });
     return written || fail(error, "can't write to standard output");
 }
 
@@ -112,22 +114,27 @@ bool check_target(const std::string& path, std::string& error)
 {
     // The same refusals as jamopad's, since the host's safe replacement is shared.
     switch (host::examine_target(path.c_str())) {
-    case host::TargetState::replaceable: break;
-    case host::TargetState::read_only: return fail(error, path + " is read-only");
-    case host::TargetState::not_regular:
-        if (host::last_reason() == host::Reason::descriptor_link)
-            return fail(error, path + " leads to an open file descriptor, not to a file; "
-                                      "-o - writes to standard output");
-        return fail(error, path + " is not a regular file");
-    case host::TargetState::unreachable: return fail(error, with_reason("can't write " + path));
+        case host::TargetState::replaceable:
+            break;
+        case host::TargetState::read_only:
+            return fail(error, path + " is read-only");
+        case host::TargetState::not_regular:
+            if (host::last_reason() == host::Reason::descriptor_link)
+                return fail(error, path +
+                                       " leads to an open file descriptor, not to a file; "
+                                       "-o - writes to standard output");
+            return fail(error, path + " is not a regular file");
+        case host::TargetState::unreachable:
+            return fail(error, with_reason("can't write " + path));
     }
     // Refused before anything is written: the result would take the place
     // of the font it is made from.
     host::FileIdentity target;
     if (host::target_identity(target))
         if (const std::string* name = input_named(target))
-            return fail(error, path + " is " + *name + " itself; write the result to another "
-                                                       "file");
+            return fail(error, path + " is " + *name +
+                                   " itself; write the result to another "
+                                   "file");
     return true;
 }
 
@@ -186,8 +193,7 @@ bool replace_file(const std::string& path, const Producer& produce, const Before
     if (!host::flush_temporary()) return temporary.fail(error, "can't write " + path);
     std::string message;
     if (before_move && !before_move(message)) return temporary.fail(error, message);
-    if (!host::replace_target())
-        return temporary.fail(error, with_reason("can't replace " + path));
+    if (!host::replace_target()) return temporary.fail(error, with_reason("can't replace " + path));
     if (!host::sync_target_directory()) {
         error = "the new file " + path + " is in place but may not be on disk yet";
         return false;

@@ -195,7 +195,8 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
         }
         sigprocmask(SIG_SETMASK, &previous, nullptr);
     }
-    while (!running.empty() && wait_one()) {}
+    while (!running.empty() && wait_one()) {
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return status;

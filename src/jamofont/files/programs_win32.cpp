@@ -17,8 +17,7 @@ std::wstring wide(const std::string& utf8)
     if (utf8.empty()) return {};
     const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
     std::wstring text(std::size_t(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), size);
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), size);
     return text;
 }
 
@@ -129,9 +128,9 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
     for (const auto& [name, value] : how.setting)
         SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                       OPEN_EXISTING, 0, nullptr);
+    const HANDLE nothing =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
     const std::wstring folder = wide(how.folder);
     const HANDLE in = the_job();
     std::vector<int> status(commands.size(), not_started);
@@ -173,7 +172,8 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
     // WaitForMultipleObjects takes at most 64 handles.
     const std::size_t limit = std::clamp<std::size_t>(how.at_once, 1, MAXIMUM_WAIT_OBJECTS);
     for (std::size_t k = 0; k < commands.size() && nothing != INVALID_HANDLE_VALUE; ++k) {
-        while (running.size() >= limit && wait_one()) {}
+        while (running.size() >= limit && wait_one()) {
+        }
         if (commands[k].empty()) continue;
         const std::wstring program = found_on_path(commands[k][0]);
         if (program.empty()) continue;
@@ -207,7 +207,8 @@ std::vector<int> run_all(const std::vector<Command>& commands, const Running& ho
             ended.push_back(false);
         }
     }
-    while (!running.empty() && wait_one()) {}
+    while (!running.empty() && wait_one()) {
+    }
     if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
     return status;
 }

@@ -22,9 +22,9 @@ struct FilledInCell {
 
 struct Fit {
     font_layout::CompactFont glyphs;
-    std::size_t syllables = 0;         // read from the source
-    std::size_t exact = 0;             // of those, composed exactly as the source draws them
-    std::size_t differing_pixels = 0;  // over those syllables
+    std::size_t syllables = 0;            // read from the source
+    std::size_t exact = 0;                // of those, composed exactly as the source draws them
+    std::size_t differing_pixels = 0;     // over those syllables
     std::vector<FilledInCell> filled_in;  // by group, set and jamo
 };
 
@@ -45,8 +45,7 @@ Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned
 // empty, no speck, no loose part where the source's syllables have none),
 // and not the cell as it is.
 std::vector<composition::Glyph> redrawings(const syllable_font::SyllableFont& source,
-                                           const font_layout::CompactFont& glyphs,
-                                           std::size_t cell,
+                                           const font_layout::CompactFont& glyphs, std::size_t cell,
                                            std::span<const std::size_t> syllables);
 
 // `fit` counted again (its exact syllables and differing pixels) once its

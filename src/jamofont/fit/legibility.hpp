@@ -45,7 +45,10 @@ inline std::size_t one_way(const Shape& a, const Shape& b)
     return near_cost * std::size_t((astray & b.within_two).count()) +
            far_cost * std::size_t((astray & ~b.within_two).count());
 }
-inline std::size_t distance(const Shape& a, const Shape& b) { return one_way(a, b) + one_way(b, a); }
+inline std::size_t distance(const Shape& a, const Shape& b)
+{
+    return one_way(a, b) + one_way(b, a);
+}
 
 // Calls f with each syllable that differs from `syllable` in one jamo: in
 // the initial, the vowel, or the final (or its lack), by syllable index.
@@ -54,16 +57,19 @@ void for_each_one_jamo_apart(std::size_t syllable, F f)
 {
     const composition::Jamo jamo = composition::jamo_of(syllable);
     for (std::size_t i = 0; i < font_layout::initial_cells; ++i)
-        if (i != jamo.initial) f(composition::syllable_index({i, jamo.vowel, jamo.final_consonant}));
+        if (i != jamo.initial)
+            f(composition::syllable_index({i, jamo.vowel, jamo.final_consonant}));
     for (std::size_t v = 0; v < font_layout::vowel_cells; ++v)
-        if (v != jamo.vowel) f(composition::syllable_index({jamo.initial, v, jamo.final_consonant}));
+        if (v != jamo.vowel)
+            f(composition::syllable_index({jamo.initial, v, jamo.final_consonant}));
     for (std::size_t t = 0; t < composition::syllables_per_vowel; ++t)
-        if (t != jamo.final_consonant) f(composition::syllable_index({jamo.initial, jamo.vowel, t}));
+        if (t != jamo.final_consonant)
+            f(composition::syllable_index({jamo.initial, jamo.vowel, t}));
 }
 
 struct Misreading {
-    std::size_t syllable;   // U+AC00 + syllable, as the made font composes it
-    std::size_t taken_for;  // the nearest other syllable the source shows
+    std::size_t syllable;                      // U+AC00 + syllable, as the made font composes it
+    std::size_t taken_for;                     // the nearest other syllable the source shows
     std::size_t own_distance, other_distance;  // other_distance < own_distance
     friend bool operator==(const Misreading&, const Misreading&) = default;
 };

@@ -59,7 +59,8 @@ std::array<unsigned, composition::syllable_count> make_weights()
     // Each syllable is three bytes of UTF-8: 1110xxxx 10xxxxxx 10xxxxxx.
     for (std::size_t i = 0; i + 3 <= ranked.size(); i += 3, ++rank) {
         const unsigned code = (unsigned(ranked[i]) & 0x0F) << 12 |
-                              (unsigned(ranked[i + 1]) & 0x3F) << 6 | (unsigned(ranked[i + 2]) & 0x3F);
+                              (unsigned(ranked[i + 1]) & 0x3F) << 6 |
+                              (unsigned(ranked[i + 2]) & 0x3F);
         const int weight = 12 - std::bit_width(rank + 1);
         weights[code - composition::first_syllable] = unsigned(std::max(weight, 1));
     }

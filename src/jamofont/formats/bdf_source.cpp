@@ -38,7 +38,10 @@ struct Refusal {
     throw Refusal{line, std::move(reason)};
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -285,8 +288,7 @@ private:
         if (value < 0 || value > 0xFFFF)
             refuse(line, "ENCODING " + shown + " is out of range (0-65535, or -1)");
         const auto column = value & 0xFF;
-        if (value < 0x2121 || value > 0x7E7E || column < 0x21 || column > 0x7E)
-            return std::nullopt;
+        if (value < 0x2121 || value > 0x7E7E || column < 0x21 || column > 0x7E) return std::nullopt;
         const char32_t syllable = ksx1001::syllable_at(unsigned(value));
         if (!syllable) return std::nullopt;
         return std::size_t(syllable - composition::first_syllable);
@@ -530,7 +532,10 @@ private:
 
 }  // namespace
 
-bool looks_like_bdf(std::string_view start) { return start.starts_with("STARTFONT"); }
+bool looks_like_bdf(std::string_view start)
+{
+    return start.starts_with("STARTFONT");
+}
 
 std::optional<syllable_font::SyllableFont> read_bdf(std::string_view text, std::string_view name,
                                                     std::string& error, Details& details)

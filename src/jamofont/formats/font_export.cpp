@@ -31,14 +31,14 @@ void for_each_glyph(const font_file::Font& font, Visit visit)
         visit(composition::first_syllable + i, composition::syllable_glyph(font, i));
 }
 
-constexpr std::size_t glyph_count =
-    1 + font_layout::initial_cells + font_layout::vowel_cells + font_layout::final_cells +
-    composition::syllable_count;
+constexpr std::size_t glyph_count = 1 + font_layout::initial_cells + font_layout::vowel_cells +
+                                    font_layout::final_cells + composition::syllable_count;
 
 constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
     constexpr char digits[] = "0123456789ABCDEF";
     std::array<std::array<char, 2>, 256> pairs{};
-    for (std::size_t byte = 0; byte < 256; ++byte) pairs[byte] = {digits[byte >> 4], digits[byte & 15]};
+    for (std::size_t byte = 0; byte < 256; ++byte)
+        pairs[byte] = {digits[byte >> 4], digits[byte & 15]};
     return pairs;
 }();
 
@@ -90,7 +90,8 @@ public:
 private:
     void hand_on()
     {
-        if (written_ && used_ > 0) written_ = write_(std::as_bytes(std::span(buffer_.data(), used_)));
+        if (written_ && used_ > 0)
+            written_ = write_(std::as_bytes(std::span(buffer_.data(), used_)));
         used_ = 0;
     }
     const PieceWriter& write_;
@@ -104,8 +105,7 @@ private:
 // The X name (XLFD) around the family's field.
 constexpr std::string_view xlfd_before_family = "-jamofont-",
                            xlfd_after_family = "-Medium-R-Normal--16-160-75-75-C-160-ISO10646-1";
-static_assert(xlfd_before_family.size() + font_family::max_bytes + xlfd_after_family.size() <=
-              255);
+static_assert(xlfd_before_family.size() + font_family::max_bytes + xlfd_after_family.size() <= 255);
 // The family's property comes second, after the foundry's.
 constexpr std::array<std::string_view, 16> bdf_properties{
     "FOUNDRY \"jamofont\"",
@@ -144,10 +144,15 @@ constexpr std::size_t hex_record_size = sizeof "XXXX:" - 1 + 2 * font_layout::ce
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Format>, 8> format_names{{
-    {"bdf", Format::bdf}, {"hex", Format::hex}, {"hfn", Format::compact},
-    {"fnt", Format::filled}, {"txt", Format::text}, {"h", Format::c_header},
-    {"ttf", Format::ttf}, {"woff2", Format::woff2}}};
+constexpr std::array<std::pair<std::string_view, Format>, 8> format_names{
+    {{"bdf", Format::bdf},
+     {"hex", Format::hex},
+     {"hfn", Format::compact},
+     {"fnt", Format::filled},
+     {"txt", Format::text},
+     {"h", Format::c_header},
+     {"ttf", Format::ttf},
+     {"woff2", Format::woff2}}};
 
 // Names a header's array may not take as they are: the keywords of C99
 // and C++20 and GNU's typeof and asm; the names of the C library (beside
@@ -277,8 +282,7 @@ std::optional<Format> format_named(std::string_view name)
     for (const auto& [known, format] : format_names) {
         if (name.size() != known.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            same = same && (name[i] | 0x20) == known[i];
+        for (std::size_t i = 0; i < name.size(); ++i) same = same && (name[i] | 0x20) == known[i];
         if (same) return format;
     }
     return std::nullopt;
@@ -293,9 +297,10 @@ bool write_bdf(const font_file::Font& font, std::string_view family, const Piece
     out.put(xlfd_before_family);
     out.put(font_family::xlfd_field(family));
     out.put(xlfd_after_family);
-    out.put("\nSIZE 16 75 75\n"
-            "FONTBOUNDINGBOX 16 16 0 -2\n"
-            "STARTPROPERTIES ");
+    out.put(
+        "\nSIZE 16 75 75\n"
+        "FONTBOUNDINGBOX 16 16 0 -2\n"
+        "STARTPROPERTIES ");
     out.put_decimal(bdf_properties.size() + 1);
     out.put("\n");
     out.put_line(bdf_properties[0]);
@@ -346,8 +351,8 @@ std::optional<std::string> c_name(std::string_view stem)
     bool encoded_last = false;
     for (std::size_t at = 0; at < stem.size();) {
         const char c = stem[at];
-        const bool c_character = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                 (c >= '0' && c <= '9') || c == '_';
+        const bool c_character =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (c_character) {
             // An encoded character is parted from a letter or digit after it.
             if (encoded_last && c != '_') name += '_';
@@ -484,27 +489,31 @@ bool write_font(const font_file::Font& font, Format format, const PieceWriter& w
                 std::string_view family)
 {
     switch (format) {
-    case Format::ttf:
-    case Format::woff2:
-        return write_truetype(font, format, {std::string(family)}, write);
-    case Format::c_header:
-        return write_c_header(font, {"jamo_font.h", "jamo_font", "a font", "jamofont export",
-                                     font_file::Arrangement::filled},
-                              write);
-    case Format::bdf: return write_bdf(font, family, write);
-    case Format::hex: return write_hex(font, write);
-    case Format::compact:
-        return write(font_file::arrangement_bytes(font, font_file::Arrangement::compact));
-    case Format::filled:
-        return write(font_file::arrangement_bytes(font, font_file::Arrangement::filled));
-    case Format::text: {
-        // About 100 kB, made whole and then handed on in pieces.
-        const std::string text = text_form::text_form(font);
-        const std::span<const std::byte> bytes = std::as_bytes(std::span(text));
-        for (std::size_t at = 0; at < bytes.size(); at += piece_size)
-            if (!write(bytes.subspan(at, std::min(piece_size, bytes.size() - at)))) return false;
-        return true;
-    }
+        case Format::ttf:
+        case Format::woff2:
+            return write_truetype(font, format, {std::string(family)}, write);
+        case Format::c_header:
+            return write_c_header(font,
+                                  {"jamo_font.h", "jamo_font", "a font", "jamofont export",
+                                   font_file::Arrangement::filled},
+                                  write);
+        case Format::bdf:
+            return write_bdf(font, family, write);
+        case Format::hex:
+            return write_hex(font, write);
+        case Format::compact:
+            return write(font_file::arrangement_bytes(font, font_file::Arrangement::compact));
+        case Format::filled:
+            return write(font_file::arrangement_bytes(font, font_file::Arrangement::filled));
+        case Format::text: {
+            // About 100 kB, made whole and then handed on in pieces.
+            const std::string text = text_form::text_form(font);
+            const std::span<const std::byte> bytes = std::as_bytes(std::span(text));
+            for (std::size_t at = 0; at < bytes.size(); at += piece_size)
+                if (!write(bytes.subspan(at, std::min(piece_size, bytes.size() - at))))
+                    return false;
+            return true;
+        }
     }
     return false;
 }
@@ -514,14 +523,26 @@ std::vector<std::byte> font_bytes(const font_file::Font& font, Format format,
 {
     std::vector<std::byte> bytes;
     switch (format) {
-    case Format::bdf: bytes.reserve(2 * bdf_header_bound + glyph_count * bdf_record_bound); break;
-    case Format::hex: bytes.reserve(glyph_count * hex_record_size); break;
-    case Format::compact: bytes.reserve(font_layout::compact_font_size); break;
-    case Format::filled: bytes.reserve(font_layout::filled_font_size); break;
-    case Format::text: break;
-    case Format::c_header: break;
-    case Format::ttf: break;
-    case Format::woff2: break;
+        case Format::bdf:
+            bytes.reserve(2 * bdf_header_bound + glyph_count * bdf_record_bound);
+            break;
+        case Format::hex:
+            bytes.reserve(glyph_count * hex_record_size);
+            break;
+        case Format::compact:
+            bytes.reserve(font_layout::compact_font_size);
+            break;
+        case Format::filled:
+            bytes.reserve(font_layout::filled_font_size);
+            break;
+        case Format::text:
+            break;
+        case Format::c_header:
+            break;
+        case Format::ttf:
+            break;
+        case Format::woff2:
+            break;
     }
     write_font(
         font, format,

@@ -33,8 +33,8 @@ std::optional<syllable_font::SyllableFont> read_hex(std::string_view text, std::
     std::size_t syllables = 0;
     text_lines::Lines lines(text);
     const auto refuse = [&](std::string_view reason) {
-        error = std::string(name) + ":" + std::to_string(lines.number()) + ": " +
-                std::string(reason);
+        error =
+            std::string(name) + ":" + std::to_string(lines.number()) + ": " + std::string(reason);
         return std::nullopt;
     };
     std::string_view line;

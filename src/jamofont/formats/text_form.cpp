@@ -66,14 +66,19 @@ std::vector<Place> places(font_file::Arrangement arrangement)
     return all;
 }
 
-std::string utf8(char32_t c) { return composition::utf8_text(c); }
+std::string utf8(char32_t c)
+{
+    return composition::utf8_text(c);
+}
 
-std::string code_point(char32_t c) { return "U+" + hex_text::hex_digits(c, 4); }
+std::string code_point(char32_t c)
+{
+    return "U+" + hex_text::hex_digits(c, 4);
+}
 
 std::string label(const Place& place)
 {
-    std::string text =
-        std::string(group_name(place.group)) + " " + std::to_string(place.set) + " ";
+    std::string text = std::string(group_name(place.group)) + " " + std::to_string(place.set) + " ";
     if (place.cell == leading) return text + "leading";
     return text + jamo_name(place.group, place.cell);
 }
@@ -103,7 +108,10 @@ std::vector<std::string_view> words_of(std::string_view line)
     return words;
 }
 
-bool is_pixel(char c) { return c == ink || c == blank || c == other_blank; }
+bool is_pixel(char c)
+{
+    return c == ink || c == blank || c == other_blank;
+}
 
 bool is_row_of_pixels(std::string_view line)
 {
@@ -116,8 +124,7 @@ bool is_row_of_pixels(std::string_view line)
 // A whole decimal number below `limit`, written without sign or leading zero.
 std::optional<std::size_t> number_below(std::string_view word, std::size_t limit)
 {
-    if (word.empty() || word.size() > 3 || (word.size() > 1 && word[0] == '0'))
-        return std::nullopt;
+    if (word.empty() || word.size() > 3 || (word.size() > 1 && word[0] == '0')) return std::nullopt;
     std::size_t value = 0;
     for (const char c : word) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -228,7 +235,10 @@ std::optional<Place> parse_label(std::string_view line, font_file::Arrangement a
 
 }  // namespace
 
-std::string_view group_name(std::size_t group) { return groups[group].name; }
+std::string_view group_name(std::size_t group)
+{
+    return groups[group].name;
+}
 
 std::string jamo_name(std::size_t group, std::size_t jamo)
 {
@@ -242,9 +252,10 @@ std::string text_form(const font_file::Font& font)
     std::string text;
     text.reserve(128 * 1024);
     text += filled ? filled_first_line : compact_first_line;
-    text += "\n# An 8x4x4 Hangul bitmap font, a cell to a block: its label, then 16 rows of\n"
-            "# 16 pixels, '#' ink and '-' blank.  Lines that begin with '#' between blocks\n"
-            "# are comments.\n";
+    text +=
+        "\n# An 8x4x4 Hangul bitmap font, a cell to a block: its label, then 16 rows of\n"
+        "# 16 pixels, '#' ink and '-' blank.  Lines that begin with '#' between blocks\n"
+        "# are comments.\n";
     if (filled)
         text += "# A filled font: each set is led by its set-leading cell, which is never drawn.\n";
     for (const Place& place : places(font.arrangement)) {
@@ -279,7 +290,8 @@ bool holds_text_form_blocks(std::string_view text)
             return line.size() == glyph_width &&
                    line.find_first_not_of("#-.") == std::string_view::npos;
         for (std::size_t group = 0; group < groups.size(); ++group)
-            if (line.starts_with(std::string(groups[group].name) + " ") && line.find(" U+") != line.npos)
+            if (line.starts_with(std::string(groups[group].name) + " ") &&
+                line.find(" U+") != line.npos)
                 labelled = true;
     }
     return false;
@@ -327,7 +339,8 @@ std::optional<font_file::Font> read_text_form(std::string_view text, std::string
 
     while (next_line()) {
         if (line.empty()) continue;
-        if (is_row_of_pixels(line)) return fail("a row of pixels outside a cell (a cell has 16 rows)");
+        if (is_row_of_pixels(line))
+            return fail("a row of pixels outside a cell (a cell has 16 rows)");
         if (line[0] == '#') continue;
         std::string why;
         const std::optional<Place> place = parse_label(line, font.arrangement, why);
@@ -343,8 +356,8 @@ std::optional<font_file::Font> read_text_form(std::string_view text, std::string
         for (std::size_t y = 0; y < glyph_height; ++y) {
             const bool more = next_line();
             std::string unused;
-            if (!more || line.empty() || (!is_pixel(line[0]) &&
-                                          parse_label(line, font.arrangement, unused))) {
+            if (!more || line.empty() ||
+                (!is_pixel(line[0]) && parse_label(line, font.arrangement, unused))) {
                 return fail(name_of_cell + " ends after " + std::to_string(y) + " row" +
                             (y == 1 ? "" : "s") + "; a cell has 16");
             }

@@ -81,8 +81,7 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
         std::uint64_t position = start.size();
         const sheet_picture::ReadAt from_file = [&](std::uint64_t offset,
                                                     std::span<std::byte> piece) {
-            if (offset != position && !host::set_read_position(file->handle, offset))
-                return false;
+            if (offset != position && !host::set_read_position(file->handle, offset)) return false;
             position = static_cast<std::uint64_t>(-1);  // unknown until the read ends
             if (!host::read_exactly(file->handle, std::span(&piece, 1))) return false;
             position = offset + piece.size();
@@ -114,7 +113,8 @@ std::optional<Import> import_font(const std::string& path, std::string& error,
         error = path + ": " + foreign;
         return std::nullopt;
     } else if (text.starts_with(utf16_marks[0]) || text.starts_with(utf16_marks[1])) {
-        error = path + ": it is UTF-16 text (it begins with a byte-order mark); "
+        error = path +
+                ": it is UTF-16 text (it begins with a byte-order mark); "
                 "a BDF or .hex font, or the text form, is ASCII or UTF-8";
         return std::nullopt;
     } else if (text.starts_with(utf8_mark) && !text_form::looks_like_text_form(text)) {

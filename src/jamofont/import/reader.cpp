@@ -199,8 +199,7 @@ std::optional<Pages> Reader::read(const std::vector<SetLine>& lines, std::string
         for (std::size_t j = 0; j < jobs; ++j) {
             const std::size_t wanted = (batch - j + jobs - 1) / jobs;
             if (status[j] == programs::not_started) {
-                error = "--read-with needs Tesseract (" +
-                        std::string(host::reader_names().needed) +
+                error = "--read-with needs Tesseract (" + std::string(host::reader_names().needed) +
                         "), and no tesseract can be run";
                 return std::nullopt;
             }
@@ -221,8 +220,7 @@ std::optional<Pages> Reader::read(const std::vector<SetLine>& lines, std::string
                      : std::vector<std::u32string>{};
             if (read.size() != wanted) {
                 error = "tesseract failed (exit status " + std::to_string(status[j]) +
-                        "); its Korean model is " +
-                        std::string(host::reader_names().korean_model);
+                        "); its Korean model is " + std::string(host::reader_names().korean_model);
                 return std::nullopt;
             }
             for (std::size_t k = 0; k < wanted; ++k) {

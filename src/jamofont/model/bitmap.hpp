@@ -50,7 +50,8 @@ struct Bits {
             x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
             bytes += (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
         }
-        const std::uint64_t lanes = (bytes & 0x00FF00FF00FF00FF) + (bytes >> 8 & 0x00FF00FF00FF00FF);
+        const std::uint64_t lanes =
+            (bytes & 0x00FF00FF00FF00FF) + (bytes >> 8 & 0x00FF00FF00FF00FF);
         return int(lanes * 0x0001000100010001 >> 48);
     }
     // The number shifted towards its top (pixels move left, and up a row
@@ -87,7 +88,10 @@ struct Bits {
     void flip(int i) { w[i >> 6] ^= std::uint64_t(1) << (63 - (i & 63)); }
 };
 
-constexpr std::uint64_t repeat(std::uint64_t row) { return row * 0x0001000100010001; }
+constexpr std::uint64_t repeat(std::uint64_t row)
+{
+    return row * 0x0001000100010001;
+}
 inline constexpr Bits full{{~0ull, ~0ull, ~0ull, ~0ull}};
 inline constexpr Bits not_right_column{
     {repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE), repeat(0xFFFE)}};

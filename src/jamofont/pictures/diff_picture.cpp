@@ -206,9 +206,11 @@ std::vector<Shown> shown_syllables(const syllable_font::SyllableFont& source,
         shown.push_back({misread.syllable, pixels, misread.taken_for});
         taken[misread.syllable] = true;
     }
-    for (const Difference& difference : worst_syllables(source, made, composition::syllable_count)) {
+    for (const Difference& difference :
+         worst_syllables(source, made, composition::syllable_count)) {
         if (shown.size() == most_shown) break;
-        if (!taken[difference.syllable]) shown.push_back({difference.syllable, difference.pixels, {}});
+        if (!taken[difference.syllable])
+            shown.push_back({difference.syllable, difference.pixels, {}});
     }
     return shown;
 }

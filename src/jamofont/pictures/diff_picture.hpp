@@ -26,8 +26,8 @@ std::vector<Difference> worst_syllables(const syllable_font::SyllableFont& sourc
                                         std::size_t limit = most_shown);
 
 struct Shown {
-    std::size_t syllable;  // U+AC00 + syllable
-    std::size_t pixels;    // that differ, 1-256
+    std::size_t syllable;                  // U+AC00 + syllable
+    std::size_t pixels;                    // that differ, 1-256
     std::optional<std::size_t> taken_for;  // the syllable it may read as
     friend bool operator==(const Shown&, const Shown&) = default;
 };

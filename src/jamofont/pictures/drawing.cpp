@@ -76,8 +76,8 @@ PictureSize walk_bands(const Layout& layout, std::size_t columns, Band band, Lab
                 label(layout.labels[r], height);
                 height += 2;
             }
-            const std::size_t count = row.empty() ? 0 : band_cells(row.size() - done, columns,
-                                                                   layout.cell_gap);
+            const std::size_t count =
+                row.empty() ? 0 : band_cells(row.size() - done, columns, layout.cell_gap);
             band(row.data() + done, count, height);
             width = std::max<std::uint64_t>(width, row_width(count, layout.cell_gap));
             height += glyph_height;
@@ -132,8 +132,7 @@ PictureSize image_dots(const Layout& layout)
 {
     std::uint64_t width = glyph_width, height = 0;
     for (std::size_t r = 0; r < layout.rows.size(); ++r) {
-        width = std::max<std::uint64_t>(width,
-                                        row_width(layout.rows[r].size(), layout.cell_gap));
+        width = std::max<std::uint64_t>(width, row_width(layout.rows[r].size(), layout.cell_gap));
         height += layout.gap_before_row[r] + glyph_height;
     }
     return {width + 2 * layout.margin,

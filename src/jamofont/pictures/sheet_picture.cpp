@@ -51,8 +51,8 @@ Geometry geometry_of(Arrangement arrangement)
         if (cells > 0) width = std::max(width, cells * step - layout.cell_gap);
         height += layout.gap_before_row[r] + glyph_height;
     }
-    Geometry geometry{width + 2 * layout.margin,
-                      std::max(height, glyph_height) + 2 * layout.margin, {}, {}};
+    Geometry geometry{
+        width + 2 * layout.margin, std::max(height, glyph_height) + 2 * layout.margin, {}, {}};
     geometry.in_cell.assign(geometry.width * geometry.height, false);
     std::size_t top = layout.margin;
     for (std::size_t r = 0; r < layout.rows.size(); ++r) {
@@ -86,7 +86,7 @@ std::string size_text(std::size_t width, std::size_t height)
 
 // Luminance in thousandths, weighted by opacity over white paper: an image
 // pixel is 255 times 1000 times its luminance, 0-255.
-constexpr std::uint64_t ink_below = 128 * 1000 * 255;  // the mean, below which a pixel is ink
+constexpr std::uint64_t ink_below = 128 * 1000 * 255;    // the mean, below which a pixel is ink
 constexpr std::uint64_t shade_below = 240 * 1000 * 255;  // a leading cell's mean, below paper's
 
 // An RGBA pixel's, 8 bits a channel.
@@ -315,8 +315,9 @@ std::optional<font_file::Font> read_sheet_from(Source& png, std::string_view nam
     };
     constexpr std::array<std::uint32_t, 4> header_type{'I', 'H', 'D', 'R'};
     if (start_read.size() < start.size() || big_endian(8) != 13 ||
-        !std::equal(header_type.begin(), header_type.end(), start.begin() + 12,
-                    [](std::uint32_t c, std::byte b) { return std::to_integer<std::uint32_t>(b) == c; }))
+        !std::equal(
+            header_type.begin(), header_type.end(), start.begin() + 12,
+            [](std::uint32_t c, std::byte b) { return std::to_integer<std::uint32_t>(b) == c; }))
         return fail("a damaged PNG image (no image header)");
     const std::size_t width = big_endian(16), height = big_endian(20);
     const Geometry* geometry = nullptr;
