@@ -38,7 +38,17 @@ REPORT = re.compile(
     r"cells filled in from another set: (?P<filled>\d+)\n"
     r"(?P<cells>(  .*\n)*)"
     r"syllables that may read as another: (?P<misread>\d+) \((?P<misread_percent>[0-9.]+)%\)\n"
-    r"(?P<examples>(  [\uac00-\ud7a3] may read as [\uac00-\ud7a3]\n){0,5})$")
+    r"(?P<examples>(  [\uac00-\ud7a3] may read as [\uac00-\ud7a3]\n){0,5})"
+    r"(?P<reading>read by Tesseract: .*\n(  .*\n)*kept: .*\ncells redrawn .*\n)?"
+    r"cells whose structure differs from the source's: (?P<defects>\d+)\n"
+    r"(?P<defect_lines>(  .*\n)*)$")
+# A line of the cells whose structure differs: the cell, what differs, and
+# the most used syllable that shows it.
+DEFECT = re.compile(
+    r"  (initial|vowel|final) set [0-7] U\+11[0-9A-F]{2} \S: "
+    r"(a stroke cut in two|strokes cut into \d+ parts more|a loop opened|\d+ loops opened|"
+    r"a loop closed|\d+ loops closed|"
+    r"the gap to vowel set [0-3] U\+11[0-9A-F]{2} \S filled), as in [\uac00-\ud7a3]")
 
 
 def syllable_lines(hex_text):
@@ -698,7 +708,8 @@ READING = re.compile(
     r"  the source's glyphs: (?P<source>\d+) errors? \([0-9.]+%\)\n"
     r"(?P<fits>(  fit \d+: \d+ errors? \([0-9.]+%\).*\n)+)"
     r"kept: fit (?P<kept>\d+)\n"
-    r"cells redrawn as the reader chose: (?P<redrawn>\d+), then (?P<final>\d+) errors? \([0-9.]+%\)\n$")
+    r"cells redrawn as the reader chose: (?P<redrawn>\d+), then (?P<final>\d+) errors? \([0-9.]+%\)\n"
+    r"cells whose structure differs")
 
 
 class ReadWith(suite.ProgramTest):
@@ -765,7 +776,7 @@ class ReadWith(suite.ProgramTest):
         out = result.out.decode("utf-8")
         match = READING.search(out)
         self.assertIsNotNone(match, out)
-        self.assertTrue(REPORT.match(out[:match.start()]), out)
+        self.assertTrue(REPORT.match(out), out)
         errors = [int(e) for e in re.findall(r"  fit \d+: (\d+) errors?", match["fits"])]
         self.assertEqual(len(errors), 7)
         self.assertTrue(match["fits"].split("\n")[0].endswith(", the fit without the reader"))
@@ -1177,6 +1188,15 @@ class RealFonts(suite.ProgramTest):
         # Its symbols and hanja are passed over, and counted.
         glyphs = self.get("gulim16.bdf").count(b"\nSTARTCHAR ")
         self.assertEqual(int(match["ignored"]), glyphs - 2350)
+        # The cells whose strokes differ from every drawing gulim16 gives
+        # their jamo, each named once, among them ㄴ cut in 니 (the eye's
+        # first complaint).
+        defects = match["defect_lines"].splitlines(keepends=True)
+        self.assertEqual(len(defects), int(match["defects"]))
+        for line in defects:
+            self.assertTrue(DEFECT.fullmatch(line.rstrip("\n")), line)
+        self.assertEqual(len(set(defects)), len(defects))
+        self.assertIn("  initial set 0 U+1102 \u1102: a stroke cut in two, as in \ub2c8\n", defects)
 
         # A glyph outside the set, as real fonts carry: passed over too.
         space = (b"STARTCHAR space\nENCODING 32\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 1 1 0 0\n"

@@ -12,6 +12,9 @@
 #include "jamofont/cli/progress_line.hpp"
 #include "jamofont/cli/steps.hpp"
 #include "jamofont/files/output_file.hpp"
+#include "jamofont/fit/cells.hpp"
+#include "jamofont/fit/structure.hpp"
+#include "jamofont/formats/text_form.hpp"
 #include "jamofont/import/font_import.hpp"
 #include "jamofont/pictures/diff_picture.hpp"
 
@@ -34,6 +37,55 @@ std::optional<font_file::Arrangement> named_arrangement(const Options& options)
     if (*format == font_export::Format::compact) return font_file::Arrangement::compact;
     if (*format == font_export::Format::filled) return font_file::Arrangement::filled;
     throw not_a_font_name(options);
+}
+
+// "initial set 1 U+1102 ᄂ", as the report names a filled-in cell.
+std::string cell_name(std::size_t cell)
+{
+    const font_fit::Group& group = font_fit::groups[font_fit::group_of(cell)];
+    const std::size_t at = cell - group.base;
+    return std::string(text_form::group_name(font_fit::group_of(cell))) + " set " +
+           std::to_string(at / group.cells) + " " +
+           text_form::jamo_name(font_fit::group_of(cell), at % group.cells);
+}
+
+std::string defect_text(const font_fit::StructureDefect& defect)
+{
+    const auto times = [](std::size_t n, const char* one, const std::string& more) {
+        return n == 1 ? std::string(one) : more;
+    };
+    std::string what;
+    switch (defect.defect) {
+        case font_fit::Defect::cut:
+            what = times(defect.by, "a stroke cut in two",
+                         "strokes cut into " + std::to_string(defect.by) + " parts more");
+            break;
+        case font_fit::Defect::loop_opened:
+            what = times(defect.by, "a loop opened", std::to_string(defect.by) + " loops opened");
+            break;
+        case font_fit::Defect::loop_closed:
+            what = times(defect.by, "a loop closed", std::to_string(defect.by) + " loops closed");
+            break;
+        case font_fit::Defect::gap_filled:
+            what = "the gap to " + cell_name(defect.other_cell) + " filled";
+            break;
+    }
+    return cell_name(defect.cell) + ": " + what + ", as in " +
+           composition::utf8_text(char32_t(0xAC00 + defect.syllable));
+}
+
+// Beneath the import's report: the cells whose strokes differ from every
+// source drawing of their jamo.
+std::string structure_lines(const font_import::Import& imported)
+{
+    if (!imported.syllables) return {};
+    const std::vector<font_fit::StructureDefect> defects =
+        font_fit::structure_defects(*imported.syllables, imported.font.glyphs);
+    std::string lines =
+        "cells whose structure differs from the source's: " + std::to_string(defects.size()) + "\n";
+    for (const font_fit::StructureDefect& defect : defects)
+        lines += "  " + defect_text(defect) + "\n";
+    return lines;
 }
 
 void run_import(const Options& options)
@@ -140,7 +192,8 @@ void run_import(const Options& options)
     // Beside a font or a picture on standard output, it goes to standard error.
     const auto write_report = [&](std::string& message) {
         if (!from_syllables || options.quiet) return true;
-        const std::string report = font_import::report(visible(options.font), *imported);
+        const std::string report =
+            font_import::report(visible(options.font), *imported) + structure_lines(*imported);
         if (options.output == output_file::standard_output_name ||
             options.diff == output_file::standard_output_name) {
             if (host::write_standard_error(report)) return true;
