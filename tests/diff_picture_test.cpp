@@ -154,10 +154,12 @@ TEST(DiffPicture, SourceBesideTheFontTheirDifferencesInColour)
         // Labelled with itself as the source draws it, in black.
         EXPECT_TRUE(drawn_at(image, layout.labels[n], wanted, 2, black, white));
     }
-    // The worst first, the others in code point order.
+    // 42 and 4000 show cells whose strokes differ from the source's (noise
+    // cells, cut by the flipped pixels), in the order of their cells; then
+    // the others, worst first, in code point order.
     EXPECT_EQ(shown[0].syllable, 42u);
-    EXPECT_EQ(shown[1].syllable, 9u);
-    EXPECT_EQ(shown[2].syllable, 4000u);
+    EXPECT_EQ(shown[1].syllable, 4000u);
+    EXPECT_EQ(shown[2].syllable, 9u);
 }
 
 TEST(DiffPicture, TheLegendIsDrawnWithTheSourcesGlyphsOrTheFontsWhereItHasNone)

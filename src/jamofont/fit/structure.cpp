@@ -12,9 +12,13 @@ namespace font_fit {
 
 namespace {
 
+// No syllable yet.
+constexpr std::size_t none = composition::syllable_count;
+
 // Of two syllables that show a defect, the one a reader meets more often.
 bool more_used(std::size_t a, std::size_t b)
 {
+    if (b == none) return true;
     const unsigned wa = syllable_use::weight(a), wb = syllable_use::weight(b);
     return wa != wb ? wa > wb : a < b;
 }
@@ -32,7 +36,9 @@ bool joins(const bitmap::Bits& x, const bitmap::Bits& a, const bitmap::Bits& b)
 struct Seen {
     std::size_t users = 0, most_parts = 0;
     std::size_t fewest_loops = std::numeric_limits<std::size_t>::max(), most_loops = 0;
-    std::size_t example = 0;
+    // The most used that the font composes otherwise than the source draws
+    // it: a syllable composed exactly shows no defect.
+    std::size_t example = none;
 };
 
 }  // namespace
@@ -47,13 +53,16 @@ std::vector<StructureDefect> structure_defects(const syllable_font::SyllableFont
     // syllables that use both, those whose source keeps them apart, and the
     // most used of those.
     struct Pair {
-        std::size_t users = 0, apart = 0, example = 0;
+        std::size_t users = 0, apart = 0, example = none;
     };
     std::vector<Pair> pairs(cell_count * cell_count);
     for (std::size_t s = 0; s < composition::syllable_count; ++s) {
         if (!source.present[s]) continue;
         const SyllableCells cells = syllable_cells(s);
         const bitmap::Bits glyph = bitmap::bits_of(source.glyphs[s]);
+        bitmap::Bits composed;
+        for (std::size_t k = 0; k < cells.cell_count; ++k) composed |= drawn[cells.cells[k]];
+        const bool differs = composed != glyph;
         // Each part of the source's glyph goes to the cell whose drawing,
         // grown by a pixel (a stroke moved by one is the same stroke),
         // covers most of it; the first of those where two cover as much.
@@ -76,7 +85,8 @@ std::vector<StructureDefect> structure_defects(const syllable_font::SyllableFont
             cell.most_parts = std::max(cell.most_parts, bitmap::part_count(own[k]));
             cell.fewest_loops = std::min(cell.fewest_loops, loops);
             cell.most_loops = std::max(cell.most_loops, loops);
-            if (cell.users++ == 0 || more_used(s, cell.example)) cell.example = s;
+            ++cell.users;
+            if (differs && more_used(s, cell.example)) cell.example = s;
         }
         // The vowel with the initial, and with the final.
         for (const std::size_t k : {std::size_t(0), std::size_t(2)}) {
@@ -87,7 +97,8 @@ std::vector<StructureDefect> structure_defects(const syllable_font::SyllableFont
             ++pair.users;
             if (!joins(glyph, glyph & a & ~b, glyph & b & ~a) && (glyph & a & ~b).any() &&
                 (glyph & b & ~a).any()) {
-                if (pair.apart++ == 0 || more_used(s, pair.example)) pair.example = s;
+                ++pair.apart;
+                if (differs && more_used(s, pair.example)) pair.example = s;
             }
         }
     }
@@ -97,15 +108,18 @@ std::vector<StructureDefect> structure_defects(const syllable_font::SyllableFont
     std::array<std::vector<bitmap::Bits>, cell_count> parts;
     for (std::size_t c = 0; c < cell_count; ++c) parts[c] = bitmap::parts(drawn[c]);
     struct Cut {
-        std::size_t by = 0, example = 0;
+        std::size_t by = 0, example = none;
     };
     std::array<Cut, cell_count> cuts{};
     for (std::size_t s = 0; s < composition::syllable_count; ++s) {
         if (!source.present[s]) continue;
         const SyllableCells cells = syllable_cells(s);
+        bitmap::Bits composed;
+        for (std::size_t k = 0; k < cells.cell_count; ++k) composed |= drawn[cells.cells[k]];
+        if (composed == bitmap::bits_of(source.glyphs[s])) continue;
         for (std::size_t k = 0; k < cells.cell_count; ++k) {
             const std::size_t c = cells.cells[k];
-            if (seen[c].users == 0 || parts[c].size() <= seen[c].most_parts) continue;
+            if (seen[c].example == none || parts[c].size() <= seen[c].most_parts) continue;
             bitmap::Bits others;
             for (std::size_t j = 0; j < cells.cell_count; ++j)
                 if (j != k) others |= drawn[cells.cells[j]];
@@ -120,7 +134,7 @@ std::vector<StructureDefect> structure_defects(const syllable_font::SyllableFont
     std::vector<StructureDefect> found;
     for (std::size_t c = 0; c < cell_count; ++c) {
         const Seen& cell = seen[c];
-        if (cell.users == 0) continue;
+        if (cell.example == none) continue;
         const std::size_t loops = bitmap::loop_count(drawn[c]);
         if (cuts[c].by > 0) found.push_back({c, Defect::cut, cuts[c].by, 0, cuts[c].example});
         if (loops < cell.fewest_loops)
@@ -129,7 +143,7 @@ std::vector<StructureDefect> structure_defects(const syllable_font::SyllableFont
             found.push_back({c, Defect::loop_closed, loops - cell.most_loops, 0, cell.example});
         for (std::size_t v = 0; v < cell_count; ++v) {
             const Pair& pair = pairs[c * cell_count + v];
-            if (pair.users == 0 || pair.apart < pair.users) continue;
+            if (pair.example == none || pair.apart < pair.users) continue;
             const bitmap::Bits& a = drawn[c];
             const bitmap::Bits& b = drawn[v];
             if (joins(a | b, a & ~b, b & ~a))

@@ -10,6 +10,7 @@
 #include "jamofont/model/composition.hpp"
 #include "jamofont/pictures/drawing.hpp"
 #include "jamofont/fit/legibility.hpp"
+#include "jamofont/fit/structure.hpp"
 
 namespace diff_picture {
 namespace {
@@ -205,6 +206,17 @@ std::vector<Shown> shown_syllables(const syllable_font::SyllableFont& source,
             source.glyphs[misread.syllable], composition::syllable_glyph(made, misread.syllable));
         shown.push_back({misread.syllable, pixels, misread.taken_for});
         taken[misread.syllable] = true;
+    }
+    // Then a syllable for each cell whose strokes differ from the source's.
+    for (const font_fit::StructureDefect& defect :
+         font_fit::structure_defects(source, made.glyphs)) {
+        if (shown.size() == most_shown) return shown;
+        if (taken[defect.syllable]) continue;
+        shown.push_back({defect.syllable,
+                         differing_pixels(source.glyphs[defect.syllable],
+                                          composition::syllable_glyph(made, defect.syllable)),
+                         {}});
+        taken[defect.syllable] = true;
     }
     for (const Difference& difference :
          worst_syllables(source, made, composition::syllable_count)) {

@@ -33,8 +33,9 @@ struct Shown {
 };
 
 // What the picture shows, in order: the syllables that may read as another
-// (as legibility::misreadings orders them), then the rest of
-// worst_syllables; at most most_shown in all.
+// (as legibility::misreadings orders them), a syllable for each cell whose
+// structure differs from the source's (font_fit::structure_defects), then
+// the rest of worst_syllables; each once, at most most_shown in all.
 std::vector<Shown> shown_syllables(const syllable_font::SyllableFont& source,
                                    const font_file::Font& made);
 
