@@ -26,12 +26,12 @@ Usage:
              right where the source's glyphs draw them, not where the made
              font does
 
-It prints, for the syllables of the text:
+It prints, for the syllables of the text, under each reader at each scale:
 
-    unifont.hex: source: 1600 syllables read 5 ways, errors 419 (5.24%)
-    unifont.hex: made:   1600 syllables read 5 ways, errors 430 (5.38%)
-    unifont.hex: ratio:  1.03 (0.14 points more)
-    unifont.hex: turned: 45 read right only in the source's glyphs (22 drawn alike), 34 only in the made font's (29 drawn alike)
+    unifont.hex: kor 1x: source: 1600 syllables read 5 ways, errors 419 (5.24%)
+    unifont.hex: kor 1x: made:   1600 syllables read 5 ways, errors 430 (5.38%)
+    unifont.hex: kor 1x: ratio:  1.03 (0.14 points more)
+    unifont.hex: kor 1x: turned: 45 read right only in the source's glyphs (22 drawn alike), 34 only in the made font's (29 drawn alike)
 
 The ratio is made's error rate over the source's; a source read almost
 without error makes it large for few errors, so the points (the difference
@@ -44,17 +44,20 @@ otherwise.  Those are the reader's context, not the font's drawing.
 Each line is one image: the line's cells 16 pixels wide (a space is an
 empty cell), the source's glyphs placed in their cells by the import's
 one shift for the whole font, the made font's composed by `jamofont
-text`.  Both go through the same steps (READING): at 1x, with a white
+text`.  Both go through the same steps (READING): at 1x and at 3x
+(nearest-neighbour), with a white
 margin of 6 pixels at the sides and, in turn, each of five margins above
 and below, since where a line sits in its image moves Tesseract's errors
-as much as a font's drawing may.  Tesseract 5 reads each with Debian's
-Korean model, `--psm 7` (one line), `OMP_THREAD_LIMIT=1`, the lines
+as much as a font's drawing may.  Tesseract 5 reads each with two models
+(MODELS): Debian's Korean model `kor`, which `import --read-with` consults,
+and its Hangul-script model `Hangul`, which no part of the import consults:
+the held-out judge.  Each reads with `--psm 7` (one line), `OMP_THREAD_LIMIT=1`, the lines
 shared among processes bounded by --jobs.  The error rate is the edit
 distance between the Hangul syllables of the line and the Hangul
 syllables Tesseract read (spaces and anything else dropped on both
 sides), summed over the lines and placements, over the reference's
 syllables times the placements.  Exit status: 0, 1 when a bound is not
-met, 2 when Tesseract or its Korean model is absent, 3 for any other
+met (under any reader, at any scale), 2 when Tesseract or either model is absent, 3 for any other
 failure.
 """
 import argparse
@@ -87,7 +90,14 @@ TEXT_MARGIN = 4          # the margin `jamofont text -o` draws around its lines
 # placements, the margins above and below it 6 and 6, 5 and 7, 7 and 5,
 # 5 and 5, 7 and 7 (6 at the sides, where a pixel changes nothing), and the
 # errors are summed.
-READING = {"scale": 1, "side": 6, "placements": ((6, 6), (5, 7), (7, 5), (5, 5), (7, 7))}
+# Scaled 3x as well, as a reader on a larger screen sees them: a font that
+# reads well only at its own size, to one reader, is not judged well.
+READING = {"scales": (1, 3), "side": 6, "placements": ((6, 6), (5, 7), (7, 5), (5, 5), (7, 7))}
+# kor: the reader `import --read-with` consults.  Hangul (Debian's
+# tesseract-ocr-script-hang): the held-out judge, which nothing in the
+# import may consult, so that a fit that learns one reader is seen.
+MODELS = ("kor", "Hangul")
+HELD_OUT_MODEL = "Hangul"
 HANGUL = re.compile("[\uac00-\ud7a3]")
 FIRST_SYLLABLE, LAST_SYLLABLE = 0xAC00, 0xD7A3
 
@@ -275,22 +285,22 @@ def made_lines(program, font, lines, work):
 
 # Reading ------------------------------------------------------------------
 
-def for_reading(image, placement):
-    (above, below), side, scale = placement, READING["side"], READING["scale"]
+def for_reading(image, placement, scale):
+    (above, below), side = placement, READING["side"]
     padded = Image.new("L", (image.width + 2 * side, image.height + above + below), 255)
     padded.paste(image, (side, above))
     return padded.resize((padded.width * scale, padded.height * scale), Image.NEAREST)
 
 
-def tesseract_read(paths, work, name, slots):
-    """What Tesseract reads in each image (one page each, in order), once
-    one of `slots` is free."""
+def tesseract_read(paths, work, name, slots, model):
+    """What Tesseract reads with `model` in each image (one page each, in
+    order), once one of `slots` is free."""
     listing = os.path.join(work, name + ".list")
     with open(listing, "w") as f:
         f.write("".join(p + "\n" for p in paths))
     environment = dict(os.environ, OMP_THREAD_LIMIT="1")
     with slots:
-        done = subprocess.run(["tesseract", listing, "stdout", "-l", "kor", "--psm", "7"],
+        done = subprocess.run(["tesseract", listing, "stdout", "-l", model, "--psm", "7"],
                               capture_output=True, env=environment)
     if done.returncode != 0:
         raise Failure(f"tesseract failed: {done.stderr.decode(errors='replace').strip()}")
@@ -303,22 +313,26 @@ def tesseract_read(paths, work, name, slots):
 
 
 def read_all(images, work, name, jobs, slots):
-    """What Tesseract reads in each image, in each placement, the
-    placements one after another."""
-    paths = []
-    for k, placement in enumerate(READING["placements"]):
-        for i, image in enumerate(images):
-            path = os.path.join(work, f"{name}-{k}-{i:03d}.png")
-            for_reading(image, placement).save(path)
-            paths.append(path)
-    chunks = [paths[i::jobs] for i in range(jobs)]
+    """What each model reads in each image at each scale, in each
+    placement, the placements one after another: {(model, scale): pages}."""
+    chunks = []
+    for scale in READING["scales"]:
+        paths = []
+        for k, placement in enumerate(READING["placements"]):
+            for i, image in enumerate(images):
+                path = os.path.join(work, f"{name}-{scale}-{k}-{i:03d}.png")
+                for_reading(image, placement, scale).save(path)
+                paths.append(path)
+        chunks += [(model, scale, j, paths[j::jobs]) for model in MODELS for j in range(jobs)]
     with ThreadPoolExecutor(jobs) as pool:
-        results = list(pool.map(lambda c: tesseract_read(c[1], work, f"{name}-{c[0]}", slots),
-                                enumerate(chunks)))
-    read = [None] * len(paths)
-    for j, pages in enumerate(results):
+        results = list(pool.map(
+            lambda c: tesseract_read(c[3], work, f"{name}-{c[0]}-{c[1]}-{c[2]}", slots, c[0]),
+            chunks))
+    read = {}
+    for (model, scale, j, _), pages in zip(chunks, results):
+        pages_of = read.setdefault((model, scale), [None] * (len(images) * len(READING["placements"])))
         for k, page in enumerate(pages):
-            read[j + k * jobs] = page
+            pages_of[j + k * jobs] = page
     return read
 
 
@@ -422,8 +436,9 @@ def tesseract_ready():
     if not shutil.which("tesseract"):
         return "tesseract is not installed"
     done = subprocess.run(["tesseract", "--list-langs"], capture_output=True, text=True)
-    if "kor" not in done.stdout.split():
-        return "tesseract has no Korean model (tesseract-ocr-kor)"
+    for model, package in zip(MODELS, ("tesseract-ocr-kor", "tesseract-ocr-script-hang")):
+        if model not in done.stdout.split():
+            return f"tesseract has no {model} model ({package})"
     return None
 
 
@@ -444,32 +459,43 @@ Measured = collections.namedtuple("Measured", "syllables readings source_errors 
 
 
 def measure(program, source, made, text, jobs, keep=None, slots=None):
-    """The syllables of the text, the errors in each, and the syllables whose
-    reading the made font turned (turned_syllables); at most `jobs`
-    Tesseract processes at once, or as many as `slots` (a semaphore shared
-    with other measurements) lets run."""
+    """For each made font of `made` ({name: path}; a path of None: `source`
+    imported by `program`), under each reader at each scale, the syllables
+    of the text, the errors in each, and the syllables whose reading the
+    made font turned (turned_syllables): {name: {(model, scale): Measured}}.
+    The source's glyphs are read once for all.  At most `jobs` Tesseract
+    processes at once, or as many as `slots` (a semaphore shared with other
+    measurements) lets run."""
     slots = slots or threading.BoundedSemaphore(jobs)
     lines = read_text(text)
     with tempfile.TemporaryDirectory(prefix="reader-") as tmp:
         work = keep or tmp
         os.makedirs(work, exist_ok=True)
-        if made is None:
-            made = import_font(program, source, os.path.join(work, "made.hfn"))
         cells = read_source(source)
         source_images = [source_line(cells, line) for line in lines]
-        made_images = made_lines(program, made, lines, work)
-        read = {name: read_all(images, work, name, jobs, slots)
-                for name, images in (("source", source_images), ("made", made_images))}
-        if keep:
-            for name, pages in read.items():
-                with open(os.path.join(work, name + ".txt"), "w", encoding="utf-8") as f:
-                    f.write("".join(p.strip() + "\n" for p in pages))
+        source_read = read_all(source_images, work, "source", jobs, slots)
         placements = len(READING["placements"])
-        every_line, alike = lines * placements, drawn_alike(lines, source_images, made_images)
-        readings, source_errors = errors(every_line, read["source"])
-        _, made_errors = errors(every_line, read["made"])
-    return Measured(readings // placements, readings, source_errors, made_errors,
-                    turned_syllables(every_line, read["source"], read["made"], alike * placements))
+        every_line = lines * placements
+        figures = {}
+        for name, font in made.items():
+            font = font or import_font(program, source, os.path.join(work, name + ".hfn"))
+            made_images = made_lines(program, font, lines, work)
+            made_read = read_all(made_images, work, name, jobs, slots)
+            alike = drawn_alike(lines, source_images, made_images) * placements
+            figures[name] = {}
+            for reading, pages in made_read.items():
+                readings, source_errors = errors(every_line, source_read[reading])
+                _, made_errors = errors(every_line, pages)
+                figures[name][reading] = Measured(
+                    readings // placements, readings, source_errors, made_errors,
+                    turned_syllables(every_line, source_read[reading], pages, alike))
+            if keep:
+                for who, read in (("source", source_read), (name, made_read)):
+                    for (model, scale), pages in read.items():
+                        with open(os.path.join(work, f"{who}-{model}-{scale}.txt"), "w",
+                                  encoding="utf-8") as f:
+                            f.write("".join(p.strip() + "\n" for p in pages))
+    return figures
 
 
 def main():
@@ -489,32 +515,34 @@ def main():
         print(f"reader_test: {absent}", file=sys.stderr)
         return 2
     try:
-        total, readings, source_errors, made_errors, turned = measure(
-            os.path.abspath(options.program), options.source, options.made, options.text,
-            max(1, options.jobs), options.keep)
+        figures = measure(os.path.abspath(options.program), options.source,
+                          {"made": options.made}, options.text, max(1, options.jobs),
+                          options.keep)["made"]
     except (Failure, OSError) as failure:
         print(f"reader_test: {failure}", file=sys.stderr)
         return 3
-    source_rate, made_rate = source_errors / readings, made_errors / readings
-    ratio = ratio_of(made_errors, source_errors)
     name = os.path.basename(options.source)
     placements = len(READING["placements"])
-    print(f"{name}: source: {total} syllables read {placements} ways, errors {source_errors} "
-          f"({100 * source_rate:.2f}%)")
-    print(f"{name}: made:   {total} syllables read {placements} ways, errors {made_errors} "
-          f"({100 * made_rate:.2f}%)")
-    print(f"{name}: ratio:  {ratio:.2f} ({100 * (made_rate - source_rate):.2f} points more)")
-    print(f"{name}: turned: {turned_text(turned)}")
-    if options.lost:
-        print(f"{name}: lost:   " + " ".join(f"{syllable} {count}" for syllable, count
-                                             in turned.lost.most_common(options.lost)))
     failed = False
-    if options.source_at_most is not None and source_rate > options.source_at_most:
-        print(f"{name}: the source's own error rate is above {options.source_at_most}")
-        failed = True
-    if options.at_most is not None and ratio > options.at_most:
-        print(f"{name}: the ratio is above {options.at_most}")
-        failed = True
+    for (model, scale), (total, readings, source_errors, made_errors, turned) in figures.items():
+        source_rate, made_rate = source_errors / readings, made_errors / readings
+        ratio = ratio_of(made_errors, source_errors)
+        who = f"{name}: {model} {scale}x"
+        print(f"{who}: source: {total} syllables read {placements} ways, errors "
+              f"{source_errors} ({100 * source_rate:.2f}%)")
+        print(f"{who}: made:   {total} syllables read {placements} ways, errors "
+              f"{made_errors} ({100 * made_rate:.2f}%)")
+        print(f"{who}: ratio:  {ratio:.2f} ({100 * (made_rate - source_rate):.2f} points more)")
+        print(f"{who}: turned: {turned_text(turned)}")
+        if options.lost:
+            print(f"{who}: lost:   " + " ".join(f"{syllable} {count}" for syllable, count
+                                                in turned.lost.most_common(options.lost)))
+        if options.source_at_most is not None and source_rate > options.source_at_most:
+            print(f"{who}: the source's own error rate is above {options.source_at_most}")
+            failed = True
+        if options.at_most is not None and ratio > options.at_most:
+            print(f"{who}: the ratio is above {options.at_most}")
+            failed = True
     return 1 if failed else 0
 
 
