@@ -1020,7 +1020,7 @@ class FakeReader(suite.ProgramTest):
             preexec_fn=lambda: os.sched_setaffinity(0, {0}))
         self.assertEqual(status, 0, terminal)
         self.assertRegex(out.decode("utf-8"), r"cells redrawn as the reader chose: 0, then 20 "
-                                              r"errors \(100.00%\)\n$")
+                                              r"errors \(100.00%\)\ncells whose structure")
         self.assertRegex(terminal, r"\rjamofont: redrawing cell 1 of (\d+): 0 of \d+ lines "
                                    r"read, at most about \d+ s left *\r")
         # The other placements are read only for a drawing that reads better.

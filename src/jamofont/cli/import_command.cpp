@@ -163,7 +163,8 @@ void run_import(const Options& options)
         progress_line::Line line;
         if (!options.quiet && host::standard_error_is_terminal()) {
             host::write_standard_error("jamofont: the fit without the reader, before it reads:\n" +
-                                       font_import::report(visible(options.font), *imported));
+                                       font_import::report(visible(options.font), *imported) +
+                                       structure_lines(*imported));
             settings.progress = [&line](const guided_fit::Progress& progress) {
                 line.show(progress_line::text_of(progress));
             };
