@@ -56,4 +56,6 @@ set(CPACK_PACKAGE_VENDOR "The jamopad developers")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME jamopad-${PROJECT_VERSION}-dos)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# One time for every entry of the zip (cpack-zip.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-zip.cmake)
 include(CPack)

@@ -156,6 +156,8 @@ if(WIN32)
 
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME jamopad-${PROJECT_VERSION}-win32)
+    # One time for every entry of the zip (cpack-zip.cmake).
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-zip.cmake)
     include(CPack)
     return()
 endif()

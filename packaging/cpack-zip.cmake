@@ -1,0 +1,8 @@
+# Read by cpack before it zips (CPACK_PROJECT_CONFIG_FILE): every entry of
+# the time SOURCE_DATE_EPOCH gives, else of 1980-01-01, the first a zip can
+# hold, read as UTC whatever the host's zone, so that two builds of the same
+# sources zip the same bytes.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} 315532800)
+endif()
+set(ENV{TZ} UTC0)
