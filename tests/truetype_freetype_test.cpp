@@ -6,7 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,13 +44,16 @@ public:
     FT_Face face() const { return face_; }
 
     // The character drawn at `ppem`, as a square of `ppem` pixels whose top
-    // is the ascent, its pixels row by row; nothing if FreeType refuses it.
-    std::optional<std::vector<bool>> draw(char32_t c, unsigned ppem) const
+    // is the ascent, its pixels row by row; nothing if FreeType refuses it,
+    // or if it does not advance by `advance` pixels (by default, `ppem`).
+    std::optional<std::vector<bool>> draw(char32_t c, unsigned ppem,
+                                          std::optional<unsigned> advance = {}) const
     {
         if (FT_Set_Pixel_Sizes(face_, 0, ppem) != 0) return std::nullopt;
+        if (FT_Get_Char_Index(face_, c) == 0) return std::nullopt;
         if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
         const FT_GlyphSlot slot = face_->glyph;
-        if (slot->advance.x != FT_Pos(ppem) * 64) return std::nullopt;
+        if (slot->advance.x != FT_Pos(advance.value_or(ppem)) * 64) return std::nullopt;
         std::vector<bool> square(std::size_t(ppem) * ppem);
         const FT_Bitmap& bitmap = slot->bitmap;
         const int ascent = int(ppem) * 14 / 16;
@@ -80,9 +87,10 @@ std::vector<bool> expected(const Glyph& glyph, unsigned scale)
 }
 
 // Every character of the font drawn at 16 and 32 ppem; the characters that
-// differ from the model, in words, at most a few.
+// differ from the model, in words, at most a few.  The space is the
+// model's unless another font gave it.
 std::vector<std::string> differences(const font_file::Font& font,
-                                     const std::vector<std::byte>& bytes)
+                                     const std::vector<std::byte>& bytes, bool space = true)
 {
     const FreeTypeFace face(bytes);
     if (!face.loaded()) return {"FreeType can't open the font"};
@@ -101,7 +109,7 @@ std::vector<std::string> differences(const font_file::Font& font,
     for (char32_t c = composition::first_compatibility_jamo;
          c <= composition::last_compatibility_jamo; ++c)
         check(c, composition::cell_glyph(font, *composition::compatibility_jamo_cell(c)));
-    check(U' ', Glyph{});
+    if (space) check(U' ', Glyph{});
     return wrong;
 }
 
@@ -162,6 +170,97 @@ TEST(TrueTypeFreeType, NamesAndMetricsAsFreeTypeReadsThem)
     EXPECT_EQ(face.face()->descender, -128);
     EXPECT_EQ(face.face()->height, 1024);
     EXPECT_TRUE(FT_IS_FIXED_WIDTH(face.face()));
+}
+
+// A --latin font's glyphs beside the cells: each character drawn as its
+// own bitmap, advancing by its own width.
+std::vector<std::string> latin_differences(const font_file::Font& font,
+                                           const std::vector<latin_font::Glyph>& latin)
+{
+    const std::vector<std::byte> ttf = truetype_export::ttf_bytes(font, {"Test", 0}, latin);
+    const FreeTypeFace face(ttf);
+    if (!face.loaded()) return {"FreeType can't open the font"};
+    std::vector<std::string> wrong;
+    for (const latin_font::Glyph& glyph : latin)
+        for (const unsigned scale : {1u, 2u}) {
+            const std::optional<std::vector<bool>> drawn =
+                face.draw(glyph.code_point, 16 * scale, unsigned(glyph.advance) * scale);
+            if ((!drawn || *drawn != expected(glyph.bits, scale)) && wrong.size() < 5)
+                wrong.push_back("U+" + std::to_string(unsigned(glyph.code_point)) + " at " +
+                                std::to_string(16 * scale) + " ppem");
+        }
+    return wrong;
+}
+
+// Unifont's own lines for 'A'..'z', read here as the format says: 8 pixels
+// a row, 2 hex digits, 16 rows.
+TEST(TrueTypeFreeType, UnifontsLatinIsDrawnAsItsBits)
+{
+    std::ifstream file(JAMOPAD_UNIFONT_HEX);
+    ASSERT_TRUE(file) << JAMOPAD_UNIFONT_HEX;
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    std::vector<latin_font::Glyph> expected_glyphs;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const unsigned code = unsigned(std::stoul(line.substr(0, line.find(':')), nullptr, 16));
+        if (code < 'A' || code > 'z') continue;
+        const std::string bits = line.substr(line.find(':') + 1);
+        ASSERT_EQ(bits.size(), 32u) << line;
+        latin_font::Glyph glyph{char32_t(code), {}, 8};
+        for (std::size_t row = 0; row < 16; ++row)
+            glyph.bits[2 * row] = std::byte(std::stoul(bits.substr(2 * row, 2), nullptr, 16));
+        expected_glyphs.push_back(glyph);
+    }
+    ASSERT_EQ(expected_glyphs.size(), std::size_t('z' - 'A' + 1));
+
+    std::size_t missing = 99;
+    std::string error;
+    const std::optional<std::vector<latin_font::Glyph>> read =
+        latin_font::read(text, "unifont.hex", {}, missing, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->size(), 0x7Fu - 0x20u);
+    EXPECT_EQ(missing, 0u);
+    for (const latin_font::Glyph& want : expected_glyphs) {
+        const auto got = std::find_if(read->begin(), read->end(), [&](const auto& g) {
+            return g.code_point == want.code_point;
+        });
+        ASSERT_NE(got, read->end());
+        EXPECT_EQ(got->bits, want.bits) << unsigned(want.code_point);
+        EXPECT_EQ(got->advance, 8);
+    }
+    const font_file::Font font = font_of(0);
+    EXPECT_EQ(latin_differences(font, *read), std::vector<std::string>{});
+    // The cells are as they were.
+    const std::vector<std::byte> ttf = truetype_export::ttf_bytes(font, {"Test", 0}, *read);
+    EXPECT_EQ(differences(font, ttf, false), std::vector<std::string>{});
+}
+
+// A BDF of two glyphs, placed by its BBX in the line FONT_ASCENT sets, and
+// advancing by DWIDTH: a bar at the line's top-left and a wide one below.
+TEST(TrueTypeFreeType, ABdfsGlyphsArePlacedByTheirBoxes)
+{
+    const std::string bdf = "STARTFONT 2.1\nFONT -x-t-medium-r-normal--16-160-75-75-c-80-iso10646-1\n"
+                            "SIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -4\nSTARTPROPERTIES 2\n"
+                            "FONT_ASCENT 12\nFONT_DESCENT 4\nENDPROPERTIES\nCHARS 2\n"
+                            "STARTCHAR i\nENCODING 105\nSWIDTH 500 0\nDWIDTH 6 0\n"
+                            "BBX 2 3 1 9\nBITMAP\nC0\n80\nC0\nENDCHAR\n"
+                            "STARTCHAR w\nENCODING 119\nSWIDTH 1000 0\nDWIDTH 16 0\n"
+                            "BBX 16 1 0 -4\nBITMAP\nFFFF\nENDCHAR\nENDFONT\n";
+    std::size_t missing = 0;
+    std::string error;
+    const std::optional<std::vector<latin_font::Glyph>> read =
+        latin_font::read(bdf, "t.bdf", {{U'w', U'w'}}, missing, error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ(missing, 0x7Fu - 0x20u - 2u);
+    Glyph i{}, w{};
+    i[0] = i[4] = std::byte(0x60), i[2] = std::byte(0x40);  // rows 0-2, from column 1
+    w[30] = w[31] = std::byte(0xFF);                         // the bottom row
+    EXPECT_EQ((*read)[0].bits, i);
+    EXPECT_EQ((*read)[0].advance, 6);
+    EXPECT_EQ((*read)[1].bits, w);
+    EXPECT_EQ((*read)[1].advance, 16);
+    EXPECT_EQ(latin_differences(font_of(2), *read), std::vector<std::string>{});
 }
 
 }  // namespace

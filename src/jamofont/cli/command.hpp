@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jamofont/files/font_file.hpp"
 #include "jamofont/formats/font_export.hpp"
@@ -29,6 +30,8 @@ struct Options {
     std::optional<std::string> family;                  // of a BDF, TrueType or WOFF2
     bool force = false;
     bool declare = false;  // a C header's font, extern
+    std::optional<std::string> latin;  // a BDF or .hex font, for TrueType and WOFF2
+    std::vector<std::string> include;  // code points it must give, as --include has them
     std::string diff;
     std::string read_with;
     std::optional<long> read_timeout;  // in seconds

@@ -10,6 +10,7 @@
 #include "jamofont/cli/messages.hpp"
 #include "jamofont/cli/steps.hpp"
 #include "jamofont/files/output_file.hpp"
+#include "jamofont/formats/latin_font.hpp"
 #include "jamofont/files/shell_word.hpp"
 
 namespace cli {
@@ -70,6 +71,33 @@ truetype_export::Naming truetype_naming(const std::string& family)
     return naming;
 }
 
+// The glyphs of a --latin font; its ASCII that it lacks, told.
+std::vector<latin_font::Glyph> latin_glyphs(const std::string& path,
+                                            const std::vector<latin_font::Range>& included)
+{
+    // No 16-pixel font comes near: Unifont's .hex of all of Unicode is 10 MB.
+    constexpr std::uint64_t most = 256 * 1024 * 1024;
+    std::string error;
+    const std::optional<std::vector<std::byte>> bytes = font_file::read_file(
+        path,
+        [](std::uint64_t length) {
+            return length <= most ? std::string()
+                                  : "too large for a BDF or .hex font: " +
+                                        std::to_string(length) + " bytes";
+        },
+        error);
+    if (!bytes) throw Failure{error};
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::size_t missing = 0;
+    std::optional<std::vector<latin_font::Glyph>> glyphs =
+        latin_font::read(text, path, included, missing, error);
+    if (!glyphs) throw Failure{error};
+    if (missing > 0)
+        warn(path + ": " + std::to_string(missing) + " of U+0020-U+007E " +
+             (missing == 1 ? "is" : "are") + " not in it, and left out");
+    return std::move(*glyphs);
+}
+
 void declare_export(CLI::App& command, Options& options)
 {
     command.add_option("FONT", options.font, std::string(font_help))->required();
@@ -105,6 +133,16 @@ void declare_export(CLI::App& command, Options& options)
     command.add_flag("--declare", options.declare,
                      "A C header for a program of several files: the font declared extern, "
                      "and defined where NAME_DEFINE is defined before it");
+    command.add_option("--latin", options.latin,
+                       "A 16-pixel BDF or .hex font whose U+0020-U+007E go beside the cells "
+                       "(TrueType, WOFF2)")
+        ->type_name("FONT");
+    command
+        .add_option("--include", options.include,
+                    "Code points the --latin font must give as well, such as U+00A0-00FF; "
+                    "repeated or joined by commas")
+        ->type_name("RANGES")
+        ->allow_extra_args(false);
     command.add_flag("--force", options.force,
                      "Export a filled font to compact (or a compact C header) even "
                      "though set-leading cells that are not empty are lost");
@@ -133,6 +171,19 @@ void run_export(const Options& options)
                                          : "the family " + family + " (" + options.output +
                                                "'s stem; give one with --family)") +
                          ": " + *why};
+    if (options.latin && !truetype)
+        throw UsageError{"--latin is for a TrueType or WOFF2 font; " + options.output + " is a ." +
+                         std::string(font_export::name_of(format)) + " file"};
+    if (!options.include.empty() && !options.latin)
+        throw UsageError{"--include names code points of the --latin font; give one"};
+    std::vector<latin_font::Range> included;
+    for (const std::string& text : options.include) {
+        std::string why;
+        const std::optional<std::vector<latin_font::Range>> ranges =
+            latin_font::ranges_of(text, why);
+        if (!ranges) throw UsageError{"--include " + text + ": " + why};
+        included.insert(included.end(), ranges->begin(), ranges->end());
+    }
     // A C header is filled unless told: the drivers read that arrangement.
     const font_file::Arrangement header_arrangement =
         options.arrangement.value_or(font_file::Arrangement::filled);
@@ -155,13 +206,16 @@ void run_export(const Options& options)
     }
     const std::optional<truetype_export::Naming> naming =
         truetype ? std::optional(truetype_naming(family)) : std::nullopt;
+    const std::vector<latin_font::Glyph> latin =
+        options.latin ? latin_glyphs(*options.latin, included) : std::vector<latin_font::Glyph>{};
     // In pieces, as they are made: a whole BDF would be 1.9 MB of fresh memory.
     std::string error;
     if (!output_file::write_result(
             options.output,
             arrangement || truetype ? output_file::Content::binary : output_file::Content::text,
             [&](const output_file::PieceSink& write) {
-                if (naming) return font_export::write_truetype(font, format, *naming, write);
+                if (naming)
+                    return font_export::write_truetype(font, format, *naming, write, latin);
                 return c_header ? font_export::write_c_header(font, header, write)
                                 : font_export::write_font(font, format, write, family);
             },
@@ -174,7 +228,7 @@ void run_export(const Options& options)
 const Command export_command{
     "export",
     "jamofont export FONT -o FILE [--format F] [--family NAME] [--arrangement A] [--declare] "
-    "[--force]",
+    "[--latin FONT [--include RANGES]...] [--force]",
     "Write FONT as BDF, GNU Unifont .hex, the text form, either arrangement, a C header, "
     "TrueType or WOFF2",
     declare_export, run_export};

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -144,8 +146,60 @@ struct Box {
 class Reader {
 public:
     explicit Reader(std::string_view text) : lines_(text) {}
+    Reader(std::string_view text, std::function<bool(char32_t)> wanted)
+        : lines_(text), wanted_(std::move(wanted))
+    {
+    }
 
     syllable_font::SyllableFont read(Details& details)
+    {
+        read_lines();
+        choose_charset();
+        if (bitmaps_.empty())
+            refuse(0, charset_ == Charset::unicode
+                          ? "it has no Hangul syllables (U+AC00-U+D7A3)"
+                          : "it has no Hangul syllables (KS X 1001 rows 0x30-0x48)");
+        details.charset = charset_;
+        details.ascent = ascent();
+        return place(details);
+    }
+
+    // The wanted glyphs, in the font's 16-pixel line: its ascent above the
+    // baseline, its descent below; each at its BBX, advancing by its DWIDTH.
+    std::vector<latin_font::Glyph> read_others()
+    {
+        read_lines();
+        choose_charset();
+        std::optional<int> height = bounding_height_;
+        if (font_ascent_ && font_descent_) height = *font_ascent_ + *font_descent_;
+        if (!height)
+            refuse(0, "it has neither FONT_ASCENT and FONT_DESCENT nor FONTBOUNDINGBOX to tell "
+                      "its height by");
+        if (*height != cell)
+            refuse(0, "it is " + std::to_string(*height) +
+                          " pixels high; the glyphs beside the cells must be 16, as they are");
+        const int baseline = ascent();
+        std::vector<latin_font::Glyph> glyphs;
+        for (const Other& other : others_) {
+            latin_font::Glyph glyph{other.code_point, {}, other.advance};
+            for_each_ink(other.bitmap, baseline, [&](int x, int y) {
+                if (x < 0 || x >= cell || y < 0 || y >= cell)
+                    refuse(other.line, "U+" + hex_number(other.code_point, 4) +
+                                           " has ink outside its 16x16 place in the line");
+                glyph.bits[std::size_t(y) * 2 + std::size_t(x) / 8] |= std::byte(0x80 >> (x % 8));
+            });
+            if (glyph.advance < 0 || glyph.advance > 64)
+                refuse(other.line, "U+" + hex_number(other.code_point, 4) + " advances by " +
+                                       std::to_string(glyph.advance) + " pixels (0-64 are taken)");
+            glyphs.push_back(glyph);
+        }
+        std::sort(glyphs.begin(), glyphs.end(),
+                  [](const auto& a, const auto& b) { return a.code_point < b.code_point; });
+        return glyphs;
+    }
+
+private:
+    void read_lines()
     {
         read_header_line();
         bool ended = false;
@@ -167,17 +221,8 @@ public:
             // place nothing.
         }
         if (!ended) refuse(lines_.number(), "the font ends before ENDFONT");
-        choose_charset();
-        if (bitmaps_.empty())
-            refuse(0, charset_ == Charset::unicode
-                          ? "it has no Hangul syllables (U+AC00-U+D7A3)"
-                          : "it has no Hangul syllables (KS X 1001 rows 0x30-0x48)");
-        details.charset = charset_;
-        details.ascent = ascent();
-        return place(details);
     }
 
-private:
     void read_header_line()
     {
         std::string_view line;
@@ -197,6 +242,7 @@ private:
             (*box)[3] > offset_limit)
             refuse(lines_.number(), "FONTBOUNDINGBOX out of range");
         bounding_ascent_ = int((*box)[1] + (*box)[3]);
+        bounding_height_ = int((*box)[1]);
     }
 
     void read_properties()
@@ -218,6 +264,12 @@ private:
                 if ((*value)[0] < -offset_limit || (*value)[0] > offset_limit)
                     refuse(lines_.number(), "FONT_ASCENT out of range");
                 font_ascent_ = int((*value)[0]);
+            } else if (word == "FONT_DESCENT" && wanted_) {
+                const auto value = numbers(rest, 2);
+                if (!value || value->size() != 1 || (*value)[0] < -offset_limit ||
+                    (*value)[0] > offset_limit)
+                    refuse(lines_.number(), "FONT_DESCENT is not a number in range");
+                font_descent_ = int((*value)[0]);
             } else if (word == "STARTCHAR" || word == "ENDFONT")
                 break;
         }
@@ -246,6 +298,19 @@ private:
         }
         std::string shown = quoted(registry.value_or(""));
         if (encoding) shown += '-', shown += quoted(*encoding);
+        if (wanted_) {
+            // ISO 8859-1's codes are Unicode's first 256.
+            const bool latin1 = registry && ((equal_ignoring_case(*registry, "ISO8859") &&
+                                              encoding && *encoding == "1") ||
+                                             equal_ignoring_case(*registry, "ISO8859-1"));
+            if (!latin1 && !(registry && (equal_ignoring_case(*registry, "ISO10646") ||
+                                          equal_ignoring_case(*registry, "ISO10646-1"))))
+                refuse(0, "its character set is " + (registry ? shown : "not told") +
+                              "; ISO10646 and ISO8859-1 are read for the glyphs beside the cells");
+            charset_ = Charset::unicode;
+            charset_known_ = true;
+            return;
+        }
         if (registry && (equal_ignoring_case(*registry, "ISO10646") ||
                          equal_ignoring_case(*registry, "ISO10646-1")))
             charset_ = Charset::unicode;
@@ -275,10 +340,12 @@ private:
         if (!code || code->empty() || code->size() > 2) refuse(line, "ENCODING needs a number");
         const long long value = (*code)[0];
         const std::string shown = quoted(take_word(rest));
+        code_point_.reset();
         if (value == -1) return std::nullopt;  // a glyph outside the encoding
         if (charset_ == Charset::unicode) {
             if (value < 0 || value > 0x10FFFF)
                 refuse(line, "ENCODING " + shown + " is out of range (0-1114111, or -1)");
+            code_point_ = char32_t(value);
             if (value < composition::first_syllable || value > composition::last_syllable)
                 return std::nullopt;
             return std::size_t(value - composition::first_syllable);
@@ -313,6 +380,8 @@ private:
         };
         bool encoded = false, boxed = false, closed = false;
         std::optional<std::size_t> syllable;
+        std::optional<char32_t> other;  // a wanted code point
+        std::optional<long long> advance;
         long long width = 0, height = 0, left = 0, bottom = 0;
         const std::size_t offset = pool_.size();
         std::string_view line;
@@ -329,7 +398,15 @@ private:
                                                     " again; its first ENCODING is at line " +
                                                     std::to_string(first_line_[*syllable]));
                     first_line_[*syllable] = lines_.number();
+                } else if (wanted_ && code_point_ && wanted_(*code_point_)) {
+                    other = code_point_;
+                    if (!others_seen_.insert(*other).second)
+                        refuse(lines_.number(), "U+" + hex_number(*other, 4) + " again");
                 }
+            } else if (word == "DWIDTH" && wanted_) {
+                const auto dwidth = numbers(rest, 3);
+                if (!dwidth || dwidth->size() != 2) refuse(lines_.number(), "DWIDTH needs two numbers");
+                advance = (*dwidth)[0];
             } else if (word == "BBX") {
                 const auto box = numbers(rest, 5);
                 if (!box || box->size() != 4) refuse(lines_.number(), "BBX needs four numbers");
@@ -342,7 +419,8 @@ private:
             } else if (word == "BITMAP") {
                 if (!encoded) refuse(lines_.number(), "BITMAP before ENCODING");
                 if (!boxed) refuse(lines_.number(), "BITMAP before BBX");
-                read_rows(start, syllable.has_value(), int(width), int(height));
+                read_rows(start, syllable.has_value() || other.has_value(), int(width),
+                          int(height));
                 closed = true;
             } else if (word == "ENDCHAR") {
                 if (!encoded) refuse(lines_.number(), "a glyph without ENCODING");
@@ -358,6 +436,13 @@ private:
         if (syllable)
             bitmaps_.push_back(Bitmap{*syllable, int(width), int(height), int(left),
                                       -int(bottom + height), offset});
+        else if (other)
+            others_.push_back(Other{*other,
+                                    Bitmap{0, int(width), int(height), int(left),
+                                           -int(bottom + height), offset},
+                                    int(std::clamp<long long>(advance.value_or(left + width), -1,
+                                                              65)),
+                                    start});
         else
             ++ignored_;
     }
@@ -518,7 +603,20 @@ private:
         return font;
     }
 
+    // A wanted glyph beside the syllables.
+    struct Other {
+        char32_t code_point;
+        Bitmap bitmap;
+        int advance;
+        std::size_t line;
+    };
+
     Lines lines_;
+    std::function<bool(char32_t)> wanted_;  // none for the syllables alone
+    std::optional<char32_t> code_point_;     // of the last ENCODING, in Unicode
+    std::vector<Other> others_;
+    std::set<char32_t> others_seen_;
+    std::optional<int> font_descent_, bounding_height_;
     std::string font_name_;
     std::optional<std::string> registry_, encoding_;
     std::optional<int> font_ascent_, bounding_ascent_;
@@ -547,6 +645,20 @@ std::optional<syllable_font::SyllableFont> read_bdf(std::string_view text, std::
         details = read;
         error.clear();
         return font;
+    } catch (const Refusal& refusal) {
+        error = std::string(name) + (refusal.line ? ":" + std::to_string(refusal.line) : "") +
+                ": " + refusal.reason;
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<latin_font::Glyph>> read_bdf_glyphs(
+    std::string_view text, std::string_view name, const std::function<bool(char32_t)>& wanted,
+    std::string& error)
+{
+    try {
+        Reader reader(text, wanted);
+        return reader.read_others();
     } catch (const Refusal& refusal) {
         error = std::string(name) + (refusal.line ? ":" + std::to_string(refusal.line) : "") +
                 ": " + refusal.reason;

@@ -2,10 +2,13 @@
 // pcf2bdf and otf2bdf write it, placed in 16x16 cells for the import.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
+#include "jamofont/formats/latin_font.hpp"
 #include "jamofont/model/syllable_font.hpp"
 
 namespace bdf_source {
@@ -42,5 +45,14 @@ std::optional<syllable_font::SyllableFont> read_bdf(std::string_view text, std::
                                                     std::string& error);
 std::optional<syllable_font::SyllableFont> read_bdf(std::string_view text, std::string_view name,
                                                     std::string& error, Details& details);
+
+// The glyphs of the code points `wanted` takes, from a Unicode (ISO10646) or
+// ISO8859-1 font 16 pixels high (FONT_ASCENT + FONT_DESCENT, else its
+// FONTBOUNDINGBOX): the line's top row at FONT_ASCENT above the baseline,
+// each glyph where its BBX puts it and advancing by its DWIDTH.  A glyph
+// with ink outside its 16x16 place is refused.  In code point order.
+std::optional<std::vector<latin_font::Glyph>> read_bdf_glyphs(
+    std::string_view text, std::string_view name, const std::function<bool(char32_t)>& wanted,
+    std::string& error);
 
 }  // namespace bdf_source

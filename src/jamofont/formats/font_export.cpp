@@ -472,9 +472,10 @@ bool write_in_pieces(std::span<const std::byte> bytes, const PieceWriter& write)
 }
 
 bool write_truetype(const font_file::Font& font, Format format,
-                    const truetype_export::Naming& naming, const PieceWriter& write)
+                    const truetype_export::Naming& naming, const PieceWriter& write,
+                    std::span<const latin_font::Glyph> latin)
 {
-    const std::vector<std::byte> ttf = truetype_export::ttf_bytes(font, naming);
+    const std::vector<std::byte> ttf = truetype_export::ttf_bytes(font, naming, latin);
     if (format != Format::woff2) return write_in_pieces(ttf, write);
     const std::optional<std::vector<std::byte>> woff2 = truetype_export::woff2_bytes(ttf);
     return woff2 && write_in_pieces(*woff2, write);

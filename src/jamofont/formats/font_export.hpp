@@ -75,10 +75,12 @@ bool names_family(Format format);
 // composer's warnings.
 bool write_c_header(const font_file::Font& font, const CHeader& header, const PieceWriter& write);
 
-// TrueType (`format` ttf) or WOFF2 (woff2), named and dated by `naming`;
-// false too when the WOFF2 encoder fails.
+// TrueType (`format` ttf) or WOFF2 (woff2), named and dated by `naming`,
+// with `latin`'s glyphs beside the cells; false too when the WOFF2 encoder
+// fails.
 bool write_truetype(const font_file::Font& font, Format format,
-                    const truetype_export::Naming& naming, const PieceWriter& write);
+                    const truetype_export::Naming& naming, const PieceWriter& write,
+                    std::span<const latin_font::Glyph> latin = {});
 
 // The same bytes, all together.
 std::vector<std::byte> font_bytes(const font_file::Font& font, Format format,

@@ -354,21 +354,36 @@ Bytes name_table(const Naming& naming)
     return table;
 }
 
-Bytes cmap_table()
+// The Latin glyphs (all but a space, which takes the space's glyph) follow
+// the syllables, in code point order.
+Bytes cmap_table(std::span<const latin_font::Glyph> latin)
 {
     struct Segment {
         char32_t first, last;
         int delta;  // the glyph of `first`, less `first`, modulo 2^16; or the array
         bool array;
     };
-    const std::array<Segment, 4> segments{{
+    std::vector<Segment> segments{{
         {U' ', U' ', space_glyph - int(U' '), false},
         {composition::first_compatibility_jamo, composition::last_compatibility_jamo, 0, true},
         {composition::first_syllable, composition::last_syllable,
          first_syllable_glyph - int(composition::first_syllable), false},
         {0xFFFF, 0xFFFF, 1, false},  // the end, to .notdef
     }};
-    const unsigned count = segments.size();
+    int glyph = glyph_count;
+    for (const latin_font::Glyph& g : latin) {
+        if (g.code_point == U' ') continue;
+        const int delta = glyph++ - int(g.code_point);
+        Segment& last = segments.back();
+        if (&last != &segments[3] && !last.array && last.last + 1 == g.code_point &&
+            last.delta == delta)
+            last.last = g.code_point;
+        else
+            segments.push_back({g.code_point, g.code_point, delta, false});
+    }
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const Segment& a, const Segment& b) { return a.first < b.first; });
+    const unsigned count = unsigned(segments.size());
     Bytes sub;
     sub.u16(4);
     const std::size_t length_at = sub.size();
@@ -448,10 +463,12 @@ static_assert(cell_count == font_layout::initial_sets * font_layout::initial_cel
                                 font_layout::vowel_sets * font_layout::vowel_cells +
                                 font_layout::final_sets * font_layout::final_cells);
 
-std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& naming)
+std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& naming,
+                                 std::span<const latin_font::Glyph> latin)
 {
-    // The glyphs, in order.
+    // The glyphs, in order, and their advances.
     std::vector<Outline> glyphs(glyph_count);
+    std::vector<int> advances(glyph_count, units_per_em);
     glyphs[notdef_glyph] = notdef_glyph_outline();
     const auto add_group = [&](composition::Group group, std::size_t sets, std::size_t cells) {
         for (std::size_t set = 0; set < sets; ++set)
@@ -471,6 +488,17 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
         const Outline& outline = glyphs[first_syllable_glyph + i] = composite_glyph(glyphs, cells);
         most_components = std::max(most_components, outline.components);
     }
+    for (const latin_font::Glyph& g : latin) {
+        Outline outline = simple_glyph(rectangles_of(g.bits));
+        const int advance = g.advance * units_per_pixel;
+        if (g.code_point == U' ') {
+            glyphs[space_glyph] = std::move(outline);
+            advances[space_glyph] = advance;
+        } else {
+            glyphs.push_back(std::move(outline));
+            advances.push_back(advance);
+        }
+    }
 
     Bytes glyf, loca;
     Box font_box{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
@@ -485,7 +513,7 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
         glyf.pad_to(4);
         font_box = {std::min(font_box.x_min, o.box.x_min), std::min(font_box.y_min, o.box.y_min),
                     std::max(font_box.x_max, o.box.x_max), std::max(font_box.y_max, o.box.y_max)};
-        const bool composite = g >= first_syllable_glyph;
+        const bool composite = g >= first_syllable_glyph && g < glyph_count;
         std::size_t& points = composite ? composite_points : simple_points;
         std::size_t& contours = composite ? composite_contours : simple_contours;
         points = std::max(points, o.points);
@@ -493,15 +521,33 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     }
     loca.u32(std::uint32_t(glyf.size()));
 
-    constexpr int advance = units_per_em;
+    // Long metrics up to the last advance that differs from those after it.
+    std::size_t long_metrics = advances.size();
+    while (long_metrics > 1 && advances[long_metrics - 1] == advances[long_metrics - 2])
+        --long_metrics;
+    const int advance = *std::max_element(advances.begin(), advances.end());
     Bytes hmtx;
     int min_rsb = advance;
+    std::int64_t advance_sum = 0, advanced = 0;
     for (std::size_t g = 0; g < glyphs.size(); ++g) {
         const int lsb = glyphs[g].data.empty() ? 0 : glyphs[g].box.x_min;
-        if (!glyphs[g].data.empty()) min_rsb = std::min(min_rsb, advance - glyphs[g].box.x_max);
-        if (g == 0) hmtx.u16(advance);
+        if (!glyphs[g].data.empty())
+            min_rsb = std::min(min_rsb, advances[g] - glyphs[g].box.x_max);
+        if (g < long_metrics) hmtx.u16(unsigned(advances[g]));
         hmtx.i16(lsb);
+        if (advances[g] > 0) advance_sum += advances[g], ++advanced;
     }
+    const int average_advance = int((advance_sum + advanced / 2) / advanced);
+    const auto has_latin = [&](char32_t first, char32_t last) {
+        return std::any_of(latin.begin(), latin.end(), [&](const latin_font::Glyph& g) {
+            return g.code_point >= first && g.code_point <= last;
+        });
+    };
+    const unsigned first_char =
+        latin.empty() ? unsigned(U' ') : std::min(unsigned(U' '), unsigned(latin.front().code_point));
+    const unsigned last_char =
+        latin.empty() ? unsigned(composition::last_syllable)
+                      : std::max(unsigned(composition::last_syllable), unsigned(latin.back().code_point));
 
     const std::int64_t date = naming.date + seconds_1904_to_1970;
     Bytes head;
@@ -538,11 +584,11 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     hhea.i16(0);
     hhea.i16(0);
     for (int i = 0; i < 5; ++i) hhea.i16(0);  // reserved, and metricDataFormat
-    hhea.u16(1);                              // one advance for all
+    hhea.u16(unsigned(long_metrics));         // one advance for all but the Latin
 
     Bytes maxp;
     maxp.u32(0x00010000);
-    maxp.u16(glyph_count);
+    maxp.u16(unsigned(glyphs.size()));
     maxp.u16(unsigned(simple_points));
     maxp.u16(unsigned(simple_contours));
     maxp.u16(unsigned(composite_points));
@@ -559,7 +605,7 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
 
     Bytes os2;
     os2.u16(4);
-    os2.i16(advance);  // xAvgCharWidth
+    os2.i16(average_advance);  // xAvgCharWidth
     os2.u16(400);
     os2.u16(5);
     os2.u16(0);                                                          // fsType: installable
@@ -568,14 +614,14 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     os2.i16(6 * units_per_pixel);
     os2.i16(0);
     for (const unsigned p : {2, 0, 0, 0, 0, 9, 0, 0, 0, 0}) os2.u8(p);  // PANOSE: text, monospaced
-    os2.u32(1u << 0);                                                   // Basic Latin
+    os2.u32(1u << 0 | (has_latin(0x80, 0xFF) ? 1u << 1 : 0));  // Basic Latin, Latin-1
     os2.u32(1u << (52 - 32) | 1u << (56 - 32));  // Hangul Compatibility Jamo, Hangul Syllables
     os2.u32(0);
     os2.u32(0);
     os2.tag("NONE");
     os2.u16(0x0040 | 0x0080);  // regular, use the typo metrics
-    os2.u16(U' ');
-    os2.u16(composition::last_syllable);
+    os2.u16(first_char);
+    os2.u16(last_char);
     os2.i16(ascent);
     os2.i16(-descent);
     os2.i16(0);
@@ -606,7 +652,7 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
                                   {"maxp", std::move(maxp)},
                                   {"OS/2", std::move(os2)},
                                   {"hmtx", std::move(hmtx)},
-                                  {"cmap", cmap_table()},
+                                  {"cmap", cmap_table(latin)},
                                   {"prep", std::move(prep)},
                                   {"loca", std::move(loca)},
                                   {"glyf", std::move(glyf)},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jamofont/files/font_file.hpp"
+#include "jamofont/formats/latin_font.hpp"
 #include "jamofont/model/composition.hpp"
 
 namespace truetype_export {
@@ -43,7 +44,10 @@ std::uint16_t glyph_of(const composition::Cell& cell);
 inline constexpr int units_per_em = 1024, units_per_pixel = 64;
 inline constexpr int ascent = 14 * units_per_pixel, descent = 2 * units_per_pixel;
 
-std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& naming);
+// With `latin`, glyphs of other code points (in code point order) follow
+// the syllables, each with its own advance; a U+0020 among them is the space.
+std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& naming,
+                                 std::span<const latin_font::Glyph> latin = {});
 // The TrueType font as WOFF2, by Google's encoder; nothing if it fails.
 std::optional<std::vector<std::byte>> woff2_bytes(std::span<const std::byte> ttf);
 
