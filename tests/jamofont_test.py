@@ -42,7 +42,7 @@ GULIM16 = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 SYNOPSES = ["jamofont sheet FONT [-o FILE.png] [--scale N] [--color WHEN]",
             "jamofont text FONT [-o FILE.png] [--scale N] [--color WHEN] [--] TEXT",
             "jamofont export FONT -o FILE [--format F] [--family NAME] [--arrangement A] "
-            "[--declare] [--force]",
+            "[--declare] [--latin FONT [--include RANGES]...] [--force]",
             "jamofont import SOURCE -o FONT [--format hfn|fnt] [--diff FILE.png] [--read-with TEXT] "
             "[--force]"]
 USAGE = "Usage: " + "\n       ".join(SYNOPSES) + "\n"
@@ -280,6 +280,20 @@ class CommandLine(ProgramTest):
              "--format: unknown format otf (bdf, hex, hfn, fnt, txt, h, ttf or woff2)"),
             (["export", "F.hfn", "-o", "F.hex", "--family", "F"],
              "--family is for a BDF, TrueType or WOFF2 font; F.hex is a .hex file"),
+            (["export", "F.hfn", "-o", "F.bdf", "--latin", "L.hex"],
+             "--latin is for a TrueType or WOFF2 font; F.bdf is a .bdf file"),
+            (["export", "F.hfn", "-o", "F.ttf", "--include", "U+00E9"],
+             "--include names code points of the --latin font; give one"),
+            (["export", "F.hfn", "-o", "F.ttf", "--latin", "L.hex", "--include", "U+00A0-00G0"],
+             "--include U+00A0-00G0: 'U+00A0-00G0' is not a code point or range, such as U+00E9 "
+             "or U+00A0-00FF"),
+            (["export", "F.hfn", "-o", "F.ttf", "--latin", "L.hex", "--include", "U+00FF-00A0"],
+             "--include U+00FF-00A0: 'U+00FF-00A0' is not a code point or range, such as U+00E9 "
+             "or U+00A0-00FF"),
+            (["export", "F.hfn", "-o", "F.woff2", "--latin", "L.hex", "--include", "E9,3130-3131"],
+             "--include E9,3130-3131: U+3131 is Hangul, which the font draws from its own cells"),
+            (["export", "F.hfn", "-o", "F.ttf", "--latin", "L.hex", "--include", "U+1F600"],
+             "--include U+1F600: U+1F600 is beyond U+FFFD"),
             (["export", "missing.hfn", "-o", "F.bdf", "--family", "My \"F\""],
              "--family My \"F\": a family can't hold '\"', which BDF readers take back in "
              "different ways"),
@@ -842,6 +856,33 @@ class Refusals(ProgramTest):
                         f"jamofont: F.hfn: not a font of either arrangement: {size} bytes "
                         "(a font has 11008 or 11520)\n", {"F.hfn", out})
 
+    def test_a_latin_font_is_refused_with_its_reason_and_nothing_is_written(self):
+        self.put("F.hfn", ref.distinct_font())
+        a = "0041:" + "18" * 16
+        bdf = ("STARTFONT 2.1\nFONT -x-t-medium-r-normal--13-130-75-75-c-80-iso10646-1\n"
+               "FONTBOUNDINGBOX 8 {h} 0 -3\nSTARTPROPERTIES 2\nFONT_ASCENT {a}\nFONT_DESCENT 3\n"
+               "ENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nDWIDTH 8 0\n"
+               "BBX 8 2 0 {y}\nBITMAP\nFF\nFF\nENDCHAR\nENDFONT\n")
+        cases = [  # the Latin font, options, the reason
+            ("a.hex", a + "\n", ["--include", "U+00E9"],
+             "a.hex: it has no glyph for U+00E9, which --include asks for"),
+            ("wide.hex", "0041:" + "0" * 96 + "\n", [],
+             "wide.hex:1: U+0041 is 24 pixels wide; a glyph beside the cells is at most 16"),
+            ("bad.hex", a + "\nnot hex\n", [], "bad.hex:2: not a CODE:HEX line"),
+            ("13.bdf", bdf.format(h=13, a=10, y=0), [],
+             "13.bdf: it is 13 pixels high; the glyphs beside the cells must be 16, as they are"),
+            ("high.bdf", bdf.format(h=16, a=13, y=13), [],
+             "high.bdf:9: U+0041 has ink outside its 16x16 place in the line"),
+        ]
+        for latin, text, options, reason in few(cases, 2):
+            with self.subTest(latin=latin):
+                self.put(latin, text.encode("ascii"))
+                self.assertRefused(["export", "F.hfn", "-o", "F.ttf", "--latin", latin] + options,
+                                   f"jamofont: {reason}\n", self.listing())
+        # The ASCII it lacks is left out, and told.
+        self.assertRun(self.run_program("export", "F.hfn", "-o", "F.ttf", "--latin", "a.hex"), 0,
+                       err=warning("a.hex: 94 of U+0020-U+007E are not in it, and left out"))
+
     def test_a_target_that_is_a_directory_is_refused_and_kept(self):
         for writer in WRITERS:
             with self.subTest(command=writer[0]):
@@ -1033,6 +1074,7 @@ class Digests(ProgramTest):
         ("unijamo.h", ["export", "unijamo.hfn", "-o", "unijamo.h"]),
         ("unijamo.ttf", ["export", "unijamo.hfn", "-o", "unijamo.ttf"]),
         ("unijamo.woff2", ["export", "unijamo.hfn", "-o", "unijamo.woff2"]),
+        ("latin.ttf", ["export", "unijamo.hfn", "-o", "latin.ttf", "--latin", "unifont.hex"]),
         # Imports: Unifont taken apart (the sample itself), a KS X 1001 BDF font, and a sheet.
         ("unifont.hfn", ["import", "unifont.hex", "-o", "unifont.hfn"]),
         ("gulim16.hfn", ["import", "gulim16.bdf", "-o", "gulim16.hfn"]),

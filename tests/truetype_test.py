@@ -98,40 +98,81 @@ class TrueType(suite.ProgramTest):
             glyf = font["glyf"]
             self.assertTrue(all(glyf[cmap[c]].isComposite() or glyf[cmap[c]].numberOfContours == 0
                                 for c in range(0xAC00, 0xD7A4)))
-            # Every glyph's bounds, as fontTools computes them.
-            wrong = []
-            for glyph_name in font.getGlyphOrder():
-                glyph = glyf[glyph_name]
-                if glyph.numberOfContours == 0:
-                    continue
-                stored = (glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax)
-                glyph.recalcBounds(glyf)
-                if stored != (glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax):
-                    wrong.append(glyph_name)
-            self.assertEqual(wrong[:5], [], name)
-            # maxp's limits and head's bounds, recomputed.
-            maxp, head, hhea = font["maxp"], font["head"], font["hhea"]
-            before = (dict(vars(maxp)), (head.xMin, head.yMin, head.xMax, head.yMax))
-            maxp.recalc(font)
-            self.assertEqual(before, (dict(vars(maxp)), (head.xMin, head.yMin, head.xMax, head.yMax)),
-                             name)
-            self.assertEqual(maxp.maxComponentElements, 3)
-            before = dict(vars(hhea))
-            hhea.recalc(font)
-            self.assertEqual(before, dict(vars(hhea)), name)
-            os2 = font["OS/2"]
-            self.assertEqual((os2.fsType, os2.usWeightClass, os2.sTypoAscender,
-                              os2.sTypoDescender, os2.usWinAscent, os2.usWinDescent),
-                             (0, 400, 896, -128, 896, 128))
-            self.assertTrue(os2.ulCodePageRange1 & 1 << 19)  # Korean Wansung
-            ranges = os2.getUnicodeRanges()
-            os2.recalcUnicodeRanges(font)
-            self.assertEqual(ranges, os2.getUnicodeRanges())
-            self.assertEqual(font["post"].formatType, 3.0)
+            self.assertFontToolsAgrees(font, name)
             self.assertEqual(font["name"].getDebugName(1), "unijamo" if "unijamo" in name else "noise")
-            # Written again by fontTools, it reads the same.
-            again = io.BytesIO()
-            font.save(again)
+
+    def assertFontToolsAgrees(self, font, name):
+        """fontTools' own figures of the bounds, maxp, hhea, OS/2's ranges;
+        and the font written again by it."""
+        glyf = font["glyf"]
+        # Every glyph's bounds, as fontTools computes them.
+        wrong = []
+        for glyph_name in font.getGlyphOrder():
+            glyph = glyf[glyph_name]
+            if glyph.numberOfContours == 0:
+                continue
+            stored = (glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax)
+            glyph.recalcBounds(glyf)
+            if stored != (glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax):
+                wrong.append(glyph_name)
+        self.assertEqual(wrong[:5], [], name)
+        # maxp's limits and head's bounds, recomputed.
+        maxp, head, hhea = font["maxp"], font["head"], font["hhea"]
+        before = (dict(vars(maxp)), (head.xMin, head.yMin, head.xMax, head.yMax))
+        maxp.recalc(font)
+        self.assertEqual(before, (dict(vars(maxp)), (head.xMin, head.yMin, head.xMax, head.yMax)),
+                         name)
+        self.assertEqual(maxp.maxComponentElements, 3)
+        before = dict(vars(hhea))
+        hhea.recalc(font)
+        self.assertEqual(before, dict(vars(hhea)), name)
+        os2 = font["OS/2"]
+        self.assertEqual((os2.fsType, os2.usWeightClass, os2.sTypoAscender,
+                          os2.sTypoDescender, os2.usWinAscent, os2.usWinDescent),
+                         (0, 400, 896, -128, 896, 128))
+        self.assertTrue(os2.ulCodePageRange1 & 1 << 19)  # Korean Wansung
+        ranges = os2.getUnicodeRanges()
+        os2.recalcUnicodeRanges(font)
+        self.assertEqual(ranges, os2.getUnicodeRanges())
+        self.assertEqual(font["post"].formatType, 3.0)
+        average = os2.xAvgCharWidth
+        os2.recalcAvgCharWidth(font)
+        self.assertEqual(average, os2.xAvgCharWidth, name)
+        # Written again by fontTools, it reads the same.
+        again = io.BytesIO()
+        font.save(again)
+
+    def latin_fonts(self):
+        """The sample with Unifont's ASCII, and with a BDF's ASCII and Latin-1
+        (xfonts-base's 8x16, through pcf2bdf)."""
+        with open(self.path("8x16.bdf"), "wb") as bdf:
+            subprocess.run(["pcf2bdf", "/usr/share/fonts/X11/misc/8x16.pcf.gz"], stdout=bdf,
+                           check=True)
+        self.export("unijamo.hfn", "-o", "unifont.ttf", "--latin", suite.UNIFONT)
+        self.export("unijamo.hfn", "-o", "unifont.woff2", "--latin", suite.UNIFONT)
+        self.export("unijamo.hfn", "-o", "misc.ttf", "--latin", "8x16.bdf",
+                    "--include", "U+00A1-00AF", "--include", "U+00B0-U+00BF,U+00C0-00FF")
+        return {"unifont.ttf": range(0x20, 0x7F), "unifont.woff2": range(0x20, 0x7F),
+                "misc.ttf": list(range(0x20, 0x7F)) + list(range(0xA1, 0x100))}
+
+    @needs("ots-sanitize", "fontTools", "brotli")
+    def test_a_latin_font_beside_the_cells_passes_the_sanitizer_and_fonttools(self):
+        from fontTools.ttLib import TTFont
+        for name, latin in self.latin_fonts().items():
+            done = subprocess.run(["ots-sanitize", self.path(name), self.path("clean")],
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, (name, done.stdout, done.stderr))
+            font = TTFont(self.path(name))
+            cmap = font.getBestCmap()
+            self.assertEqual(sorted(cmap), sorted(set(latin) | set(range(0x3131, 0x3164)) |
+                                                  set(range(0xAC00, 0xD7A4))), name)
+            self.assertEqual(len(font.getGlyphOrder()), GLYPHS + len(latin) - 1, name)
+            # Half a cell each, the space too; the cells a whole one.
+            hmtx = font["hmtx"]
+            self.assertEqual({hmtx[cmap[c]][0] for c in latin}, {512}, name)
+            self.assertEqual(hmtx[cmap[0xAC00]][0], 1024)
+            self.assertEqual(font["post"].isFixedPitch, 1)
+            self.assertFontToolsAgrees(font, name)
 
     @needs("fontTools")
     def test_source_date_epoch_dates_the_font(self):

@@ -230,11 +230,14 @@ void refuse_empty_long_values(const std::vector<const CLI::App*>& apps, int argc
 }
 
 // An option given more than once: the parser would take the last, but
-// the user surely meant only one of them.
+// the user surely meant only one of them.  An option that takes them all
+// (--include) is meant to be repeated.
 void refuse_repeated_options(const CLI::App& command)
 {
     for (const CLI::Option* option : command.get_options()) {
-        if (option->count() < 2) continue;
+        if (option->count() < 2 ||
+            option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll)
+            continue;
         throw UsageError{option->get_name() + " is given " +
                          (option->count() == 2 ? std::string("twice")
                                                : std::to_string(option->count()) + " times")};

@@ -142,7 +142,8 @@ void declare_export(CLI::App& command, Options& options)
                     "Code points the --latin font must give as well, such as U+00A0-00FF; "
                     "repeated or joined by commas")
         ->type_name("RANGES")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     command.add_flag("--force", options.force,
                      "Export a filled font to compact (or a compact C header) even "
                      "though set-leading cells that are not empty are lost");

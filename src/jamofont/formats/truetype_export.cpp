@@ -11,10 +11,15 @@
 //         Jamo and Hangul Syllables, the code pages Korean Wansung and
 //         Johab, typo metrics as hhea's and used (fsSelection bit 7)
 //   hmtx  one advance for all, 1,024 (a cell, as `jamofont text` draws a
-//         space too); each glyph's left side bearing, its xMin
+//         space too); each glyph's left side bearing, its xMin.  With
+//         --latin, its glyphs follow the syllables with advances of their
+//         own (a U+0020 among them takes the space's glyph), and the
+//         advances run to the last that differs from those after it
+//   OS/2, post  monospaced (PANOSE, isFixedPitch) while every advance is a
+//         cell or half of one
 //   cmap  format 4, for Unicode (0, 3) and Windows (3, 1): U+0020, the
 //         compatibility jamo U+3131-U+3163 (composition::compatibility_jamo_cell),
-//         U+AC00-U+D7A3
+//         U+AC00-U+D7A3; and the --latin glyphs', a segment for each run
 //   prep  dropout control at every size (SCANCTRL 511, SCANTYPE 4): a
 //         control program of its own, without which FreeType would take
 //         the font for one without hints and move its pixels with its
@@ -538,6 +543,10 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
         if (advances[g] > 0) advance_sum += advances[g], ++advanced;
     }
     const int average_advance = int((advance_sum + advanced / 2) / advanced);
+    // Monospaced as CJK fonts are: each glyph a cell or half of one.
+    const bool monospaced = std::all_of(advances.begin(), advances.end(), [](int a) {
+        return a == 0 || a == units_per_em || a == units_per_em / 2;
+    });
     const auto has_latin = [&](char32_t first, char32_t last) {
         return std::any_of(latin.begin(), latin.end(), [&](const latin_font::Glyph& g) {
             return g.code_point >= first && g.code_point <= last;
@@ -613,7 +622,8 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     os2.i16(units_per_pixel);                                            // strikeout, a pixel thick
     os2.i16(6 * units_per_pixel);
     os2.i16(0);
-    for (const unsigned p : {2, 0, 0, 0, 0, 9, 0, 0, 0, 0}) os2.u8(p);  // PANOSE: text, monospaced
+    // PANOSE: text, monospaced (or any proportion)
+    for (const unsigned p : {2u, 0u, 0u, 0u, 0u, monospaced ? 9u : 0u, 0u, 0u, 0u, 0u}) os2.u8(p);
     os2.u32(1u << 0 | (has_latin(0x80, 0xFF) ? 1u << 1 : 0));  // Basic Latin, Latin-1
     os2.u32(1u << (52 - 32) | 1u << (56 - 32));  // Hangul Compatibility Jamo, Hangul Syllables
     os2.u32(0);
@@ -640,7 +650,7 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     post.u32(0);
     post.i16(-units_per_pixel);
     post.i16(units_per_pixel);
-    post.u32(1);  // fixed pitch
+    post.u32(monospaced ? 1 : 0);  // fixed pitch
     for (int i = 0; i < 4; ++i) post.u32(0);
 
     Bytes prep;
