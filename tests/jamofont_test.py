@@ -869,6 +869,10 @@ class Refusals(ProgramTest):
             ("wide.hex", "0041:" + "0" * 96 + "\n", [],
              "wide.hex:1: U+0041 is 24 pixels wide; a glyph beside the cells is at most 16"),
             ("bad.hex", a + "\nnot hex\n", [], "bad.hex:2: not a CODE:HEX line"),
+            ("many.hex", "".join(f"{c:04X}:{'0' * 32}\n" for c in range(0x100, 0x2041)),
+             ["--include", "U+0100-2040"],
+             "many.hex: it gives 8001 glyphs of those code points; at most 8000 go beside the "
+             "cells"),
             ("13.bdf", bdf.format(h=13, a=10, y=0), [],
              "13.bdf: it is 13 pixels high; the glyphs beside the cells must be 16, as they are"),
             ("high.bdf", bdf.format(h=16, a=13, y=13), [],

@@ -239,13 +239,14 @@ TEST(TrueTypeFreeType, UnifontsLatinIsDrawnAsItsBits)
 // advancing by DWIDTH: a bar at the line's top-left and a wide one below.
 TEST(TrueTypeFreeType, ABdfsGlyphsArePlacedByTheirBoxes)
 {
-    const std::string bdf = "STARTFONT 2.1\nFONT -x-t-medium-r-normal--16-160-75-75-c-80-iso10646-1\n"
-                            "SIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -4\nSTARTPROPERTIES 2\n"
-                            "FONT_ASCENT 12\nFONT_DESCENT 4\nENDPROPERTIES\nCHARS 2\n"
-                            "STARTCHAR i\nENCODING 105\nSWIDTH 500 0\nDWIDTH 6 0\n"
-                            "BBX 2 3 1 9\nBITMAP\nC0\n80\nC0\nENDCHAR\n"
-                            "STARTCHAR w\nENCODING 119\nSWIDTH 1000 0\nDWIDTH 16 0\n"
-                            "BBX 16 1 0 -4\nBITMAP\nFFFF\nENDCHAR\nENDFONT\n";
+    const std::string bdf =
+        "STARTFONT 2.1\nFONT -x-t-medium-r-normal--16-160-75-75-c-80-iso10646-1\n"
+        "SIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -4\nSTARTPROPERTIES 2\n"
+        "FONT_ASCENT 12\nFONT_DESCENT 4\nENDPROPERTIES\nCHARS 2\n"
+        "STARTCHAR i\nENCODING 105\nSWIDTH 500 0\nDWIDTH 6 0\n"
+        "BBX 2 3 1 9\nBITMAP\nC0\n80\nC0\nENDCHAR\n"
+        "STARTCHAR w\nENCODING 119\nSWIDTH 1000 0\nDWIDTH 16 0\n"
+        "BBX 16 1 0 -4\nBITMAP\nFFFF\nENDCHAR\nENDFONT\n";
     std::size_t missing = 0;
     std::string error;
     const std::optional<std::vector<latin_font::Glyph>> read =
@@ -255,7 +256,7 @@ TEST(TrueTypeFreeType, ABdfsGlyphsArePlacedByTheirBoxes)
     EXPECT_EQ(missing, 0x7Fu - 0x20u - 2u);
     Glyph i{}, w{};
     i[0] = i[4] = std::byte(0x60), i[2] = std::byte(0x40);  // rows 0-2, from column 1
-    w[30] = w[31] = std::byte(0xFF);                         // the bottom row
+    w[30] = w[31] = std::byte(0xFF);                        // the bottom row
     EXPECT_EQ((*read)[0].bits, i);
     EXPECT_EQ((*read)[0].advance, 6);
     EXPECT_EQ((*read)[1].bits, w);

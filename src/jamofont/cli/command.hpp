@@ -29,7 +29,7 @@ struct Options {
     std::optional<font_file::Arrangement> arrangement;  // of a C header
     std::optional<std::string> family;                  // of a BDF, TrueType or WOFF2
     bool force = false;
-    bool declare = false;  // a C header's font, extern
+    bool declare = false;              // a C header's font, extern
     std::optional<std::string> latin;  // a BDF or .hex font, for TrueType and WOFF2
     std::vector<std::string> include;  // code points it must give, as --include has them
     std::string diff;

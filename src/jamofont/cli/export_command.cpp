@@ -81,9 +81,9 @@ std::vector<latin_font::Glyph> latin_glyphs(const std::string& path,
     const std::optional<std::vector<std::byte>> bytes = font_file::read_file(
         path,
         [](std::uint64_t length) {
-            return length <= most ? std::string()
-                                  : "too large for a BDF or .hex font: " +
-                                        std::to_string(length) + " bytes";
+            return length <= most
+                       ? std::string()
+                       : "too large for a BDF or .hex font: " + std::to_string(length) + " bytes";
         },
         error);
     if (!bytes) throw Failure{error};
@@ -133,9 +133,10 @@ void declare_export(CLI::App& command, Options& options)
     command.add_flag("--declare", options.declare,
                      "A C header for a program of several files: the font declared extern, "
                      "and defined where NAME_DEFINE is defined before it");
-    command.add_option("--latin", options.latin,
-                       "A 16-pixel BDF or .hex font whose U+0020-U+007E go beside the cells "
-                       "(TrueType, WOFF2)")
+    command
+        .add_option("--latin", options.latin,
+                    "A 16-pixel BDF or .hex font whose U+0020-U+007E go beside the cells "
+                    "(TrueType, WOFF2)")
         ->type_name("FONT");
     command
         .add_option("--include", options.include,
@@ -215,8 +216,7 @@ void run_export(const Options& options)
             options.output,
             arrangement || truetype ? output_file::Content::binary : output_file::Content::text,
             [&](const output_file::PieceSink& write) {
-                if (naming)
-                    return font_export::write_truetype(font, format, *naming, write, latin);
+                if (naming) return font_export::write_truetype(font, format, *naming, write, latin);
                 return c_header ? font_export::write_c_header(font, header, write)
                                 : font_export::write_font(font, format, write, family);
             },

@@ -173,8 +173,9 @@ public:
         std::optional<int> height = bounding_height_;
         if (font_ascent_ && font_descent_) height = *font_ascent_ + *font_descent_;
         if (!height)
-            refuse(0, "it has neither FONT_ASCENT and FONT_DESCENT nor FONTBOUNDINGBOX to tell "
-                      "its height by");
+            refuse(0,
+                   "it has neither FONT_ASCENT and FONT_DESCENT nor FONTBOUNDINGBOX to tell "
+                   "its height by");
         if (*height != cell)
             refuse(0, "it is " + std::to_string(*height) +
                           " pixels high; the glyphs beside the cells must be 16, as they are");
@@ -300,9 +301,10 @@ private:
         if (encoding) shown += '-', shown += quoted(*encoding);
         if (wanted_) {
             // ISO 8859-1's codes are Unicode's first 256.
-            const bool latin1 = registry && ((equal_ignoring_case(*registry, "ISO8859") &&
-                                              encoding && *encoding == "1") ||
-                                             equal_ignoring_case(*registry, "ISO8859-1"));
+            const bool latin1 =
+                registry &&
+                ((equal_ignoring_case(*registry, "ISO8859") && encoding && *encoding == "1") ||
+                 equal_ignoring_case(*registry, "ISO8859-1"));
             if (!latin1 && !(registry && (equal_ignoring_case(*registry, "ISO10646") ||
                                           equal_ignoring_case(*registry, "ISO10646-1"))))
                 refuse(0, "its character set is " + (registry ? shown : "not told") +
@@ -405,7 +407,8 @@ private:
                 }
             } else if (word == "DWIDTH" && wanted_) {
                 const auto dwidth = numbers(rest, 3);
-                if (!dwidth || dwidth->size() != 2) refuse(lines_.number(), "DWIDTH needs two numbers");
+                if (!dwidth || dwidth->size() != 2)
+                    refuse(lines_.number(), "DWIDTH needs two numbers");
                 advance = (*dwidth)[0];
             } else if (word == "BBX") {
                 const auto box = numbers(rest, 5);
@@ -437,12 +440,10 @@ private:
             bitmaps_.push_back(Bitmap{*syllable, int(width), int(height), int(left),
                                       -int(bottom + height), offset});
         else if (other)
-            others_.push_back(Other{*other,
-                                    Bitmap{0, int(width), int(height), int(left),
-                                           -int(bottom + height), offset},
-                                    int(std::clamp<long long>(advance.value_or(left + width), -1,
-                                                              65)),
-                                    start});
+            others_.push_back(
+                Other{*other,
+                      Bitmap{0, int(width), int(height), int(left), -int(bottom + height), offset},
+                      int(std::clamp<long long>(advance.value_or(left + width), -1, 65)), start});
         else
             ++ignored_;
     }
@@ -613,7 +614,7 @@ private:
 
     Lines lines_;
     std::function<bool(char32_t)> wanted_;  // none for the syllables alone
-    std::optional<char32_t> code_point_;     // of the last ENCODING, in Unicode
+    std::optional<char32_t> code_point_;    // of the last ENCODING, in Unicode
     std::vector<Other> others_;
     std::set<char32_t> others_seen_;
     std::optional<int> font_descent_, bounding_height_;

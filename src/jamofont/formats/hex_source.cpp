@@ -65,23 +65,24 @@ std::optional<syllable_font::SyllableFont> read_hex(std::string_view text, std::
 {
     auto font = std::make_unique<syllable_font::SyllableFont>();
     std::size_t syllables = 0;
-    const bool read = each_glyph(text, name, error, [&](char32_t code_point,
-                                                       std::string_view bits) -> std::string {
-        if (code_point < composition::first_syllable || code_point > composition::last_syllable) {
-            ++font->glyphs_ignored;
+    const bool read = each_glyph(
+        text, name, error, [&](char32_t code_point, std::string_view bits) -> std::string {
+            if (code_point < composition::first_syllable ||
+                code_point > composition::last_syllable) {
+                ++font->glyphs_ignored;
+                return "";
+            }
+            if (bits.size() != 64)
+                return "a Hangul syllable must be 16x16 pixels (64 hex digits), not " +
+                       std::to_string(bits.size() / 4) + "x16";
+            const std::size_t index = code_point - composition::first_syllable;
+            composition::Glyph& glyph = font->glyphs[index];
+            for (std::size_t i = 0; i < glyph.size(); ++i)
+                glyph[i] = std::byte(hex_digit(bits[2 * i]) << 4 | hex_digit(bits[2 * i + 1]));
+            font->present[index] = true;
+            ++syllables;
             return "";
-        }
-        if (bits.size() != 64)
-            return "a Hangul syllable must be 16x16 pixels (64 hex digits), not " +
-                   std::to_string(bits.size() / 4) + "x16";
-        const std::size_t index = code_point - composition::first_syllable;
-        composition::Glyph& glyph = font->glyphs[index];
-        for (std::size_t i = 0; i < glyph.size(); ++i)
-            glyph[i] = std::byte(hex_digit(bits[2 * i]) << 4 | hex_digit(bits[2 * i + 1]));
-        font->present[index] = true;
-        ++syllables;
-        return "";
-    });
+        });
     if (!read) return std::nullopt;
     if (syllables == 0) {
         error = std::string(name) + ": no Hangul syllables";
@@ -95,25 +96,26 @@ std::optional<std::vector<latin_font::Glyph>> read_hex_glyphs(
     std::string& error)
 {
     std::vector<latin_font::Glyph> glyphs;
-    const bool read = each_glyph(text, name, error, [&](char32_t code_point,
-                                                       std::string_view bits) -> std::string {
-        if (!wanted(code_point)) return "";
-        if (bits.size() > 64)
-            return "U+" + hex_text::hex_digits(code_point, 4) + " is " +
-                   std::to_string(bits.size() / 4) + " pixels wide; a glyph beside the cells is "
-                   "at most 16";
-        // Half width (8 pixels, 2 digits a row) or full (16, 4 digits).
-        const std::size_t digits = bits.size() / 16;
-        latin_font::Glyph glyph{code_point, {}, int(digits * 4)};
-        for (std::size_t row = 0; row < 16; ++row)
-            for (std::size_t byte = 0; byte < digits / 2; ++byte) {
-                const std::size_t at = row * digits + 2 * byte;
-                glyph.bits[row * 2 + byte] =
-                    std::byte(hex_digit(bits[at]) << 4 | hex_digit(bits[at + 1]));
-            }
-        glyphs.push_back(glyph);
-        return "";
-    });
+    const bool read = each_glyph(
+        text, name, error, [&](char32_t code_point, std::string_view bits) -> std::string {
+            if (!wanted(code_point)) return "";
+            if (bits.size() > 64)
+                return "U+" + hex_text::hex_digits(code_point, 4) + " is " +
+                       std::to_string(bits.size() / 4) +
+                       " pixels wide; a glyph beside the cells is "
+                       "at most 16";
+            // Half width (8 pixels, 2 digits a row) or full (16, 4 digits).
+            const std::size_t digits = bits.size() / 16;
+            latin_font::Glyph glyph{code_point, {}, int(digits * 4)};
+            for (std::size_t row = 0; row < 16; ++row)
+                for (std::size_t byte = 0; byte < digits / 2; ++byte) {
+                    const std::size_t at = row * digits + 2 * byte;
+                    glyph.bits[row * 2 + byte] =
+                        std::byte(hex_digit(bits[at]) << 4 | hex_digit(bits[at + 1]));
+                }
+            glyphs.push_back(glyph);
+            return "";
+        });
     if (!read) return std::nullopt;
     std::sort(glyphs.begin(), glyphs.end(),
               [](const auto& a, const auto& b) { return a.code_point < b.code_point; });

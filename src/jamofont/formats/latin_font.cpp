@@ -99,6 +99,12 @@ std::optional<std::vector<Glyph>> read(std::string_view text, std::string_view n
                         ", which --include asks for";
                 return std::nullopt;
             }
+    if (glyphs->size() > most_glyphs) {
+        error = std::string(name) + ": it gives " + std::to_string(glyphs->size()) +
+                " glyphs of those code points; at most " + std::to_string(most_glyphs) +
+                " go beside the cells";
+        return std::nullopt;
+    }
     missing = 0;
     for (char32_t c = first_ascii; c <= last_ascii; ++c) missing += has(c) ? 0 : 1;
     return glyphs;

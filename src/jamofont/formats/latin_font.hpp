@@ -20,6 +20,10 @@ struct Glyph {
     int advance = 0;  // in pixels
 };
 
+// The most glyphs taken: they keep the cmap (format 4, whose length is 16
+// bits) within its 64 KiB, and every glyph number within 16 bits.
+inline constexpr std::size_t most_glyphs = 8000;
+
 struct Range {
     char32_t first, last;
 };
@@ -34,7 +38,7 @@ bool is_hangul(char32_t code_point);
 
 // The glyphs of a BDF or .hex font (told by its start) for U+0020-U+007E,
 // whichever it has, and every code point of `required`, which it must have.
-// In code point order.  On a refusal, `error` is one line, as the readers
+// In code point order; at most most_glyphs.  On a refusal, `error` is one line, as the readers
 // word it; `missing` counts the default range's code points not found.
 std::optional<std::vector<Glyph>> read(std::string_view text, std::string_view name,
                                        const std::vector<Range>& required, std::size_t& missing,

@@ -464,6 +464,9 @@ std::uint16_t glyph_of(const composition::Cell& cell)
                          cell.set * font_layout::final_cells + cell.index);
 }
 
+// The cmap's segments, 8 bytes each, and the jamo's array within 64 KiB.
+static_assert(glyph_count + latin_font::most_glyphs <= 0xFFFF &&
+              16 + 8 * (latin_font::most_glyphs + 4) + 2 * 51 < 0x10000);
 static_assert(cell_count == font_layout::initial_sets * font_layout::initial_cells +
                                 font_layout::vowel_sets * font_layout::vowel_cells +
                                 font_layout::final_sets * font_layout::final_cells);
@@ -536,8 +539,7 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     std::int64_t advance_sum = 0, advanced = 0;
     for (std::size_t g = 0; g < glyphs.size(); ++g) {
         const int lsb = glyphs[g].data.empty() ? 0 : glyphs[g].box.x_min;
-        if (!glyphs[g].data.empty())
-            min_rsb = std::min(min_rsb, advances[g] - glyphs[g].box.x_max);
+        if (!glyphs[g].data.empty()) min_rsb = std::min(min_rsb, advances[g] - glyphs[g].box.x_max);
         if (g < long_metrics) hmtx.u16(unsigned(advances[g]));
         hmtx.i16(lsb);
         if (advances[g] > 0) advance_sum += advances[g], ++advanced;
@@ -552,11 +554,12 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
             return g.code_point >= first && g.code_point <= last;
         });
     };
-    const unsigned first_char =
-        latin.empty() ? unsigned(U' ') : std::min(unsigned(U' '), unsigned(latin.front().code_point));
-    const unsigned last_char =
-        latin.empty() ? unsigned(composition::last_syllable)
-                      : std::max(unsigned(composition::last_syllable), unsigned(latin.back().code_point));
+    const unsigned first_char = latin.empty()
+                                    ? unsigned(U' ')
+                                    : std::min(unsigned(U' '), unsigned(latin.front().code_point));
+    const unsigned last_char = latin.empty() ? unsigned(composition::last_syllable)
+                                             : std::max(unsigned(composition::last_syllable),
+                                                        unsigned(latin.back().code_point));
 
     const std::int64_t date = naming.date + seconds_1904_to_1970;
     Bytes head;
