@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "jamofont/model/bitmap.hpp"
 #include "jamofont/model/composition.hpp"
 #include "jamofont/fit/font_fit.hpp"
 #include "jamofont/model/syllable_font.hpp"
@@ -14,6 +17,19 @@
 namespace fit_checks {
 
 using composition::Glyph;
+
+// A picture of rows from the top, '#' for ink, the rest of the cell blank.
+inline bitmap::Bits picture(std::initializer_list<std::string_view> rows)
+{
+    bitmap::Bits x;
+    int y = 0;
+    for (const std::string_view row : rows) {
+        for (int col = 0; col < int(row.size()); ++col)
+            if (row[std::size_t(col)] == '#') x.flip(y * 16 + col);
+        ++y;
+    }
+    return x;
+}
 
 // Whether pixel (x, y) lies, give or take a pixel, within a part of at
 // most three pixels of `glyph`.

@@ -401,18 +401,7 @@ TEST(FontFit, KeepsALoopClosedThatTheMostUsedSyllablesDrawOpen)
     open.flip(4 * 16 + 7), open.flip(5 * 16 + 7), open.flip(6 * 16 + 7);
     expect_drawn_whole(6, mieum, open);
 }
-// A picture of rows from the top, '#' for ink, the rest of the cell blank.
-bitmap::Bits picture(std::initializer_list<std::string_view> rows)
-{
-    bitmap::Bits x;
-    int y = 0;
-    for (const std::string_view row : rows) {
-        for (int col = 0; col < int(row.size()); ++col)
-            if (row[std::size_t(col)] == '#') x.flip(y * 16 + col);
-        ++y;
-    }
-    return x;
-}
+using fit_checks::picture;
 
 // The strokes a reader tells apart, which the search keeps: 8-connected
 // parts of ink, and loops of 4-connected background that do not reach the

@@ -12,23 +12,14 @@
 #include "jamofont/model/bitmap.hpp"
 #include "jamofont/model/composition.hpp"
 
+#include "fit_checks.hpp"
+
 namespace {
 
 using font_fit::Defect;
 using font_fit::StructureDefect;
 
-// A picture of rows from the top, '#' for ink, the rest of the cell blank.
-bitmap::Bits picture(std::initializer_list<std::string_view> rows)
-{
-    bitmap::Bits x;
-    int y = 0;
-    for (const std::string_view row : rows) {
-        for (int col = 0; col < int(row.size()); ++col)
-            if (row[std::size_t(col)] == '#') x.flip(y * 16 + col);
-        ++y;
-    }
-    return x;
-}
+using fit_checks::picture;
 
 // 디 and 미: ㄷ or ㅁ at the left, ㅣ at the right, a gap of three columns.
 const bitmap::Bits tikeut = picture({"", "", "  #####", "  #", "  #", "  #", "  #", "  #####"});

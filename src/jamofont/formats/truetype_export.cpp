@@ -659,7 +659,7 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     Bytes prep;
     for (const unsigned op : {0xB8, 0x01, 0xFF, 0x85, 0xB0, 0x04, 0x8D}) prep.u8(op);
 
-    // In the order the specification recommends; listed by tag.
+    // In the order OpenType recommends for the file; the directory lists them by tag.
     std::array<Table, 11> tables{{{"head", std::move(head)},
                                   {"hhea", std::move(hhea)},
                                   {"maxp", std::move(maxp)},
