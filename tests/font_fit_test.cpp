@@ -290,6 +290,31 @@ TEST(FontFit, OffersWhatEachSyllableLeavesACellWhereACellMayHoldIt)
     EXPECT_EQ(fit.differing_pixels, 8u + 10u);  // a column each side of four rows, and the speck
 }
 
+TEST(FontFit, OffersNoDrawingThatCutsAStrokeTheCellKeeps)
+{
+    // ㄴ whole in 나 and 니; the font's ㅣ also draws a pixel of ㄴ's foot,
+    // so what 니 leaves for ㄴ is ㄴ cut in two, which 나 would show.
+    constexpr std::size_t na = (2 * 21 + 0) * 28, ni = (2 * 21 + 20) * 28;
+    auto source = std::make_unique<syllable_font::SyllableFont>();
+    font_layout::CompactFont glyphs{};
+    composition::Glyph nieun{}, a_stem{}, i_stem{};
+    for (int y = 2; y <= 9; ++y) set_pixel(nieun, 2, y);
+    for (int x = 3; x <= 9; ++x) set_pixel(nieun, x, 9);
+    for (int y = 1; y < 15; ++y) set_pixel(a_stem, 12, y), set_pixel(i_stem, 13, y);
+    font_fit::cell_glyph(glyphs, font_fit::cells_of(na)[0]) = nieun;
+    font_fit::cell_glyph(glyphs, font_fit::cells_of(na)[1]) = a_stem;
+    composition::Glyph& i_cell = font_fit::cell_glyph(glyphs, font_fit::cells_of(ni)[1]);
+    i_cell = i_stem;
+    set_pixel(i_cell, 4, 9);
+    source->glyphs[na] = bitmap::glyph_of(bitmap::bits_of(nieun) | bitmap::bits_of(a_stem));
+    source->glyphs[ni] = bitmap::glyph_of(bitmap::bits_of(nieun) | bitmap::bits_of(i_stem));
+    source->present[na] = source->present[ni] = true;
+    ASSERT_EQ(font_fit::cells_of(ni)[0], font_fit::cells_of(na)[0]);
+    EXPECT_EQ(font_fit::redrawings(*source, glyphs, font_fit::cells_of(na)[0],
+                                   std::vector<std::size_t>{ni, na}),
+              std::vector<composition::Glyph>{});
+}
+
 TEST(FontFit, RefillsAVowelCellItsInitialsDrewAsTheyDrawTheVowel)
 {
     // ㅜ under every initial, each initial a bar of its own; the vowel drawn

@@ -1021,7 +1021,7 @@ class FakeReader(suite.ProgramTest):
         self.assertEqual(status, 0, terminal)
         self.assertRegex(out.decode("utf-8"), r"cells redrawn as the reader chose: 0, then 20 "
                                               r"errors \(100.00%\)\ncells whose structure")
-        self.assertRegex(terminal, r"\rjamofont: redrawing cell 1 of (\d+): 0 of \d+ lines "
+        self.assertRegex(terminal, r"\rjamofont: redrawing cell \d+ of (\d+): 0 of \d+ lines "
                                    r"read, at most about \d+ s left *\r")
         # The other placements are read only for a drawing that reads better.
         self.assertRegex(terminal, r"\rjamofont: redrawing cell (\d+) of \1: 1 of 5 lines read, "
@@ -1193,6 +1193,8 @@ class RealFonts(suite.ProgramTest):
         # first complaint).
         defects = match["defect_lines"].splitlines(keepends=True)
         self.assertEqual(len(defects), int(match["defects"]))
+        self.assertLessEqual(len(defects), 200, "what today's fit reaches: 192, from 221 "
+                                                "before strokes were mended")
         for line in defects:
             self.assertTrue(DEFECT.fullmatch(line.rstrip("\n")), line)
         self.assertEqual(len(set(defects)), len(defects))

@@ -100,4 +100,37 @@ TEST(Structure, NamesTheCellsWhoseStrokesDifferFromEverySourceDrawing)
     }
 }
 
+// A cell judged drawn otherwise than the font draws it: its own defects,
+// and a gap it fills listed under the consonant it joins.
+TEST(Structure, JudgesACellDrawnOtherwise)
+{
+    const font_file::Font made = drawn(tikeut, mieum, i_vowel);
+    const auto source = syllables_of(made);
+    const auto want = std::make_unique<std::array<bitmap::Bits, composition::syllable_count>>();
+    std::vector<std::size_t> shown;
+    for (std::size_t n = 0; n < composition::syllable_count; ++n)
+        (*want)[n] = bitmap::bits_of(source->glyphs[n]), shown.push_back(n);
+    font_fit::CellDrawings cells;
+    for (std::size_t c = 0; c < font_fit::cell_count; ++c)
+        cells[c] = bitmap::bits_of(font_fit::cell_glyph(made.glyphs, c));
+    const font_fit::SourceStructure structure(*want, shown, cells);
+    const std::size_t t = font_fit::syllable_cells(di).cells[0];
+    const std::size_t m = font_fit::syllable_cells(mi).cells[0];
+    const std::size_t v = font_fit::syllable_cells(di).cells[1];
+    EXPECT_EQ(structure.drawing_in(t, di, cells), tikeut);
+    EXPECT_TRUE(structure.defects_of(t, tikeut, cells).empty());
+    bitmap::Bits cut = tikeut, bridged = i_vowel;
+    cut.flip(5 * 16 + 2);
+    for (int x = 7; x <= 10; ++x) bridged.flip(2 * 16 + x);
+    const std::vector<StructureDefect> of_t = structure.defects_of(t, cut, cells);
+    ASSERT_EQ(of_t.size(), 1u);
+    EXPECT_EQ(of_t[0].defect, Defect::cut);
+    std::vector<std::pair<std::size_t, std::size_t>> joined;
+    for (const StructureDefect& d : structure.defects_of(v, bridged, cells)) {
+        EXPECT_EQ(d.defect, Defect::gap_filled);
+        joined.emplace_back(d.cell, d.other_cell);
+    }
+    EXPECT_EQ(joined, (std::vector<std::pair<std::size_t, std::size_t>>{{t, v}, {m, v}}));
+}
+
 }  // namespace

@@ -64,6 +64,12 @@ struct Target {
         const int far = ((want[n] & ~bitmap::grow(got)) | (got & ~grown_want[n])).count();
         return long(far_weight * far + (got ^ want[n]).count());
     }
+    // The same weighed by use, less what exact is worth.
+    long weighed_cost(std::size_t n, const Bits& got) const
+    {
+        const long wrong = cost(n, got);
+        return weight[n] * (wrong - exact_worth * (wrong == 0));
+    }
 
     std::vector<std::size_t> shown;  // the syllables the source draws, in order
     std::array<SyllableCells, syllable_count> syllables{};
@@ -130,6 +136,7 @@ void search(Draft& draft);  // 5, search.cpp
 void drop_specks(Draft& draft, bool keep_every_jamo);
 void keep_every_jamo(Draft& draft);
 void mend_misreadings(Draft& draft);              // 6, mending.cpp
+void repair_structure(Draft& draft);              // 7, structure_repair.cpp
 std::vector<FilledInCell> fill_in(Draft& draft);  // 7, fill_in.cpp
 
 // The set of group g nearest `set` that shows `jamo` with ink

@@ -93,6 +93,7 @@
 #include <utility>
 
 #include "jamofont/fit/fitting.hpp"
+#include "jamofont/fit/structure.hpp"
 
 namespace font_fit {
 namespace {
@@ -144,6 +145,7 @@ Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned
         search(*draft);
         drop_specks(*draft, true);
         mend_misreadings(*draft);
+        repair_structure(*draft);
     }
     std::vector<FilledInCell> filled = fill_in(*draft);
     Fit fit = result(*draft);
@@ -158,10 +160,16 @@ std::vector<composition::Glyph> redrawings(const syllable_font::SyllableFont& so
     const auto target = std::make_unique<Target>(source, std::span<const unsigned>{});
     const auto draft = draft_of(*target, glyphs);
     const Bits& now = draft->cell[cell];
+    // No drawing that cuts, opens, closes or joins more of the jamo's
+    // strokes than the cell does: the reader would choose it for the
+    // syllables of its text, and the others would pay.
+    const SourceStructure structure(target->want, target->shown, draft->cell);
+    const std::size_t defects_now = structure.defects_of(cell, now, draft->cell).size();
     std::vector<Bits> drawings;
     const auto offer = [&](const Bits& x) {
         if (x.any() && x != now && !has_loose_part(x, target->loose_ink[cell]) &&
-            std::find(drawings.begin(), drawings.end(), x) == drawings.end())
+            std::find(drawings.begin(), drawings.end(), x) == drawings.end() &&
+            structure.defects_of(cell, x, draft->cell).size() <= defects_now)
             drawings.push_back(x);
     };
     for (const std::size_t n : syllables) offer(target->want[n] & ~draft->drawn_without(n, cell));

@@ -7,80 +7,12 @@
 #include <algorithm>
 
 #include "jamofont/fit/fitting.hpp"
-#include "jamofont/fit/legibility.hpp"
+#include "jamofont/fit/readings.hpp"
 
 namespace font_fit {
 namespace {
 
 using bitmap::grow;
-using legibility::Shape;
-
-// What a syllable that no longer reads as another is worth in wrong pixels.
-constexpr long reading_worth = 24;
-
-// Whether each syllable reads as another, by the report's measure, kept
-// until one of its cells changes.
-class Readings {
-public:
-    explicit Readings(const Target& target)
-        : target_(target),
-          shapes_(syllable_count),
-          neighbours_(syllable_count),
-          read_wrong_(syllable_count),
-          known_(syllable_count)
-    {
-        for (const std::size_t n : target.shown) shapes_[n] = legibility::shape_of(target.want[n]);
-        // The syllables the source shows that differ from each in one jamo.
-        std::vector<char> is_shown(syllable_count);
-        for (const std::size_t n : target.shown) is_shown[n] = 1;
-        for (const std::size_t n : target.shown)
-            legibility::for_each_one_jamo_apart(n, [&](std::size_t m) {
-                if (is_shown[m]) neighbours_[n].push_back(m);
-            });
-    }
-
-    // Whether syllable n drawn as `got` is nearer a neighbour's source glyph
-    // than its own.
-    bool misread(std::size_t n, const Bits& got) const
-    {
-        if (got == target_.want[n]) return false;
-        const Shape shape = legibility::shape_of(got);
-        const std::size_t own = legibility::distance(shape, shapes_[n]);
-        if (own == 0) return false;
-        for (const std::size_t m : neighbours_[n]) {
-            // Each pixel astray of a neighbour costs at least near_cost: most
-            // lie too far for the whole of one way to be counted.
-            const Bits astray = shape.ink & ~shapes_[m].within_one;
-            if (legibility::near_cost * std::size_t(astray.count()) >= own) continue;
-            const std::size_t there = legibility::one_way(shape, shapes_[m]);
-            if (there < own && there + legibility::one_way(shapes_[m], shape) < own) return true;
-        }
-        return false;
-    }
-    // The same for syllable n as `draft` draws it now.
-    bool misread_now(const Draft& draft, std::size_t n)
-    {
-        if (!known_[n]) read_wrong_[n] = misread(n, draft.drawn(n)), known_[n] = 1;
-        return read_wrong_[n] != 0;
-    }
-    // As last found.
-    bool read_wrong(std::size_t n) const { return read_wrong_[n] != 0; }
-    void forget(std::size_t n) { known_[n] = 0; }
-
-private:
-    const Target& target_;
-    std::vector<Shape> shapes_;
-    std::vector<std::vector<std::size_t>> neighbours_;
-    std::vector<char> read_wrong_, known_;
-};
-
-// A user's cost: its wrong pixels, less what exact is worth.
-long cost_of(const Target& target, std::size_t n, const Bits& got)
-{
-    const long wrong = target.cost(n, got);
-    return target.weight[n] * (wrong - exact_worth * (wrong == 0));
-}
-
 // The mending of one cell: by user, what its other cells draw and its cost
 // now; the changes to try; what the users from each on could gain at most,
 // and what their readings mended would be worth.
@@ -105,7 +37,7 @@ bool find_changes(const Draft& draft, Readings& readings, std::size_t c, Mending
         m.others.push_back(draft.drawn_without(n, c));
         const Bits& others = m.others.back();
         const Bits got = others | cell;
-        m.cost_now.push_back(cost_of(target, n, got));
+        m.cost_now.push_back(target.weighed_cost(n, got));
         if (!readings.misread_now(draft, n)) continue;
         any_misread = true;
         const Bits extra = cell & ~target.want[n] & ~others;
@@ -143,7 +75,7 @@ long gain_of(const Draft& draft, const Readings& readings, std::size_t c, const 
     bool beaten = false;
     for (std::size_t u = 0; u < users.size() && !beaten; ++u) {
         if (!(change & ~m.others[u]).any()) continue;
-        gain += m.cost_now[u] - cost_of(target, users[u], m.others[u] | next);
+        gain += m.cost_now[u] - target.weighed_cost(users[u], m.others[u] | next);
         beaten = gain + m.could_gain[u + 1] + could_mend <= best_gain;
     }
     if (beaten || gain + could_mend <= best_gain) return best_gain;
