@@ -1,4 +1,4 @@
-// Step 7 of the fit: cells that no syllable shows, drawn as the same jamo
+// Step 8 of the fit: cells that no syllable shows, drawn as the same jamo
 // in the set nearest their own; and that nearest set, which the search
 // also takes for a jamo left empty.
 #include <cstdlib>

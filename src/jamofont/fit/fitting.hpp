@@ -137,7 +137,7 @@ void drop_specks(Draft& draft, bool keep_every_jamo);
 void keep_every_jamo(Draft& draft);
 void mend_misreadings(Draft& draft);              // 6, mending.cpp
 void repair_structure(Draft& draft);              // 7, structure_repair.cpp
-std::vector<FilledInCell> fill_in(Draft& draft);  // 7, fill_in.cpp
+std::vector<FilledInCell> fill_in(Draft& draft);  // 8, fill_in.cpp
 
 // The set of group g nearest `set` that shows `jamo` with ink
 // (fill_in.cpp), and its drawing moved by up to `reach` pixels each way.

@@ -67,12 +67,22 @@
 //      loop, as in 5), when that leaves fewer of the cell's syllables
 //      reading as others, each worth `reading_worth` wrong pixels, at a
 //      smaller cost.
-//   In 5 and 6 a syllable counts by its use in Korean text
+//   7. Mending strokes (structure_repair.cpp): a cell whose strokes differ
+//      from every source drawing of its jamo (structure.hpp: a stroke cut,
+//      a loop opened or closed, a gap to the vowel filled) is moved by a
+//      pixel, given the pixels beside its strokes that one of its syllables
+//      draws as the jamo, or cleared of those beside a jamo it must not
+//      touch, when that leaves it fewer such defects, no more syllables
+//      reading as others, and costs each of its syllables at most a pixel.
+//      Drawn at any cost as one real syllable draws the jamo, the cells
+//      would keep every stroke, but the fonts read far worse to every
+//      reader tried: the blend is what reads, where it keeps its strokes.
+//   In 5, 6 and 7 a syllable counts by its use in Korean text
 //   (syllable_use.hpp), so the pixels go where a reader meets them; the
 //   medoids of 3 are the real drawings of all syllables alike (weighed
 //   there, they drew the rare ones worse, and the syllables the source
 //   lacks).
-//   7. (fill_in.cpp) Cells that no syllable shows are drawn as the same jamo in the set
+//   8. (fill_in.cpp) Cells that no syllable shows are drawn as the same jamo in the set
 //      nearest their own, moved by a pixel where the two sets draw their
 //      other jamo a pixel apart, judged on the jamo of about the same width
 //      that both sets show: a set may place wide jamo (compound finals)
@@ -80,7 +90,8 @@
 // With a reader (`import --read-with`, in guided_fit.cpp), the fit runs
 // again with the syllables that the reader lost weighed more, and
 // the reader then redraws cells as `redrawings` offers them: as one real
-// syllable draws the jamo, in place of the blend.
+// syllable draws the jamo, in place of the blend, where that adds no
+// defect of structure.
 //
 // Everything is integers and fixed orders: the same source gives the same
 // bytes on every host.  The steps share the state of fitting.hpp; the

@@ -34,39 +34,55 @@ using bitmap::grow;
 // mend may cost each syllable of the cell.
 constexpr long defect_worth = 24, pixels_per_user = 1;
 
-// Cell c's users and what their other cells draw.
+// Cell c's users, what their other cells draw, and whether each reads as
+// another with the cell as it is.
 struct Users {
     std::vector<std::size_t> syllables;
     std::vector<Bits> others;
+    std::vector<char> misread_now;
 };
 
-// What cell c drawn as `x` costs its users: in pixels, in syllables that
-// read as others, and in defects, each weighed by use.
-struct Cost {
-    long pixels = 0, misread = 0, defects = 0;
-    long total() const { return pixels + misread + defects; }
-};
-
-Cost cost_of(const Target& target, const Readings& readings, std::size_t c, const Users& users,
-             const Bits& x, const std::vector<StructureDefect>& defects)
+// What cell c drawn as `x` costs its users in pixels, weighed by use.
+long pixels_of(const Target& target, const Users& users, const Bits& x)
 {
-    Cost cost;
+    long pixels = 0;
+    for (std::size_t u = 0; u < users.syllables.size(); ++u)
+        pixels += target.weighed_cost(users.syllables[u], users.others[u] | x);
+    return pixels;
+}
+
+// ... in syllables that read as others: only those whose glyph `x` changes
+// are read again.
+long misread_of(const Target& target, const Readings& readings, const Users& users, const Bits& now,
+                const Bits& x)
+{
+    long misread = 0;
     for (std::size_t u = 0; u < users.syllables.size(); ++u) {
         const std::size_t n = users.syllables[u];
         const Bits got = users.others[u] | x;
-        cost.pixels += target.weighed_cost(n, got);
-        if (readings.misread(n, got)) cost.misread += target.weight[n] * reading_worth;
-        // A defect of the cell's own strokes shows in all its syllables, a
-        // gap filled in those of the jamo it joins.
+        const bool wrong =
+            got == (users.others[u] | now) ? users.misread_now[u] != 0 : readings.misread(n, got);
+        if (wrong) misread += target.weight[n] * reading_worth;
+    }
+    return misread;
+}
+
+// ... and in defects: one of the cell's own strokes shows in all its
+// syllables, a gap filled in those of the jamo it joins.
+long defects_of(const Target& target, std::size_t c, const Users& users,
+                const std::vector<StructureDefect>& defects)
+{
+    long worth = 0;
+    for (const std::size_t n : users.syllables) {
         const SyllableCells& s = target.syllables[n];
         const auto* const end = s.cells.begin() + long(s.cell_count);
         for (const StructureDefect& d : defects) {
             const std::size_t other = d.cell == c ? d.other_cell : d.cell;
             if (d.defect != Defect::gap_filled || std::find(s.cells.begin(), end, other) != end)
-                cost.defects += target.weight[n] * defect_worth;
+                worth += target.weight[n] * defect_worth;
         }
     }
-    return cost;
+    return worth;
 }
 
 // The drawings that cell c may take, as the header says.
@@ -115,21 +131,28 @@ void repair_structure(Draft& draft)
             const std::vector<StructureDefect> now =
                 structure.defects_of(c, draft.cell[c], draft.cell);
             if (now.empty()) continue;
+            const Bits& cell = draft.cell[c];
             users.syllables = target.users[c];
-            users.others.clear();
-            for (const std::size_t n : users.syllables)
+            users.others.clear(), users.misread_now.clear();
+            for (const std::size_t n : users.syllables) {
                 users.others.push_back(draft.drawn_without(n, c));
-            const Cost cost_now = cost_of(target, readings, c, users, draft.cell[c], now);
-            const long most_pixels =
-                cost_now.pixels + pixels_per_user * long(users.syllables.size());
-            long least = cost_now.total();
-            Bits best = draft.cell[c];
+                users.misread_now.push_back(readings.misread(n, users.others.back() | cell));
+            }
+            const long pixels_now = pixels_of(target, users, cell);
+            const long misread_now = misread_of(target, readings, users, cell, cell);
+            const long most_pixels = pixels_now + pixels_per_user * long(users.syllables.size());
+            long least = pixels_now + misread_now + defects_of(target, c, users, now);
+            Bits best = cell;
+            // The cheap tests first.
             for (const Bits& x : drawings_for(draft, structure, c, now)) {
                 const std::vector<StructureDefect> defects = structure.defects_of(c, x, draft.cell);
                 if (defects.size() >= now.size()) continue;
-                const Cost cost = cost_of(target, readings, c, users, x, defects);
-                if (cost.misread > cost_now.misread || cost.pixels > most_pixels) continue;
-                if (cost.total() < least) least = cost.total(), best = x;
+                const long pixels = pixels_of(target, users, x);
+                if (pixels > most_pixels) continue;
+                const long misread = misread_of(target, readings, users, cell, x);
+                if (misread > misread_now) continue;
+                const long cost = pixels + misread + defects_of(target, c, users, defects);
+                if (cost < least) least = cost, best = x;
             }
             if (best == draft.cell[c]) continue;
             draft.cell[c] = best, changed = true;
