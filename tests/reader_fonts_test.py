@@ -54,7 +54,7 @@ PLACEMENTS = reader_test.READING["placements"][:3]
 # improves), the same for --read-with's font, the goal).
 FONTS = {
     "gulim16": (["pcf2bdf", "-o", "{out}", GULIM16], 0.04, 1.40, 1.12, 1.15),
-    "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.04, 3.50, 3.30,
+    "NanumGothic": (["otf2bdf", "-p", "16", "-r", "72", "-o", "{out}", NANUM], 0.04, 2.90, 2.60,
                     1.15),
     "Unifont": (None, 0.08, 1.08, 1.06, 1.03),
 }
