@@ -152,8 +152,13 @@ class TrueType(suite.ProgramTest):
         self.export("unijamo.hfn", "-o", "unifont.woff2", "--latin", suite.UNIFONT)
         self.export("unijamo.hfn", "-o", "misc.ttf", "--latin", "8x16.bdf",
                     "--include", "U+00A1-00AF", "--include", "U+00B0-U+00BF,U+00C0-00FF")
+        # Blocks beyond Latin-1, each with its own bit in OS/2.
+        self.export("unijamo.hfn", "-o", "blocks.ttf", "--latin", suite.UNIFONT,
+                    "--include", "U+0100-017F,U+0410-044F,U+2500-257F")
         return {"unifont.ttf": range(0x20, 0x7F), "unifont.woff2": range(0x20, 0x7F),
-                "misc.ttf": list(range(0x20, 0x7F)) + list(range(0xA1, 0x100))}
+                "misc.ttf": list(range(0x20, 0x7F)) + list(range(0xA1, 0x100)),
+                "blocks.ttf": list(range(0x20, 0x7F)) + list(range(0x100, 0x180)) +
+                list(range(0x410, 0x450)) + list(range(0x2500, 0x2580))}
 
     @needs("ots-sanitize", "fontTools", "brotli")
     def test_a_latin_font_beside_the_cells_passes_the_sanitizer_and_fonttools(self):
@@ -173,6 +178,8 @@ class TrueType(suite.ProgramTest):
             self.assertEqual(hmtx[cmap[0xAC00]][0], 1024)
             self.assertEqual(font["post"].isFixedPitch, 1)
             self.assertFontToolsAgrees(font, name)
+            if name == "blocks.ttf":  # Latin Extended-A, Cyrillic, Box Drawing
+                self.assertEqual(font["OS/2"].getUnicodeRanges(), {0, 2, 9, 43, 52, 56})
 
     @needs("fontTools")
     def test_source_date_epoch_dates_the_font(self):

@@ -7,8 +7,9 @@
 //         of the largest syllable, 3 components, depth 1; no glyph has
 //         instructions
 //   OS/2  version 4: weight 400, fsType 0 (installable), monospaced
-//         PANOSE, the Unicode ranges of Basic Latin, Hangul Compatibility
-//         Jamo and Hangul Syllables, the code pages Korean Wansung and
+//         PANOSE, the Unicode ranges of the blocks its cmap maps (Basic
+//         Latin, Hangul Compatibility Jamo and Hangul Syllables, and those of
+//         the --latin glyphs), the code pages Korean Wansung and
 //         Johab, typo metrics as hhea's and used (fsSelection bit 7)
 //   hmtx  one advance for all, 1,024 (a cell, as `jamofont text` draws a
 //         space too); each glyph's left side bearing, its xMin.  With
@@ -45,6 +46,7 @@
 
 #include "common/visible_text.hpp"
 #include "jamofont/files/quiet.hpp"
+#include "jamofont/formats/unicode_ranges.hpp"
 
 namespace truetype_export {
 namespace {
@@ -549,11 +551,6 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     const bool monospaced = std::all_of(advances.begin(), advances.end(), [](int a) {
         return a == 0 || a == units_per_em || a == units_per_em / 2;
     });
-    const auto has_latin = [&](char32_t first, char32_t last) {
-        return std::any_of(latin.begin(), latin.end(), [&](const latin_font::Glyph& g) {
-            return g.code_point >= first && g.code_point <= last;
-        });
-    };
     const unsigned first_char = latin.empty()
                                     ? unsigned(U' ')
                                     : std::min(unsigned(U' '), unsigned(latin.front().code_point));
@@ -627,10 +624,12 @@ std::vector<std::byte> ttf_bytes(const font_file::Font& font, const Naming& nami
     os2.i16(0);
     // PANOSE: text, monospaced (or any proportion)
     for (const unsigned p : {2u, 0u, 0u, 0u, 0u, monospaced ? 9u : 0u, 0u, 0u, 0u, 0u}) os2.u8(p);
-    os2.u32(1u << 0 | (has_latin(0x80, 0xFF) ? 1u << 1 : 0));  // Basic Latin, Latin-1
-    os2.u32(1u << (52 - 32) | 1u << (56 - 32));  // Hangul Compatibility Jamo, Hangul Syllables
-    os2.u32(0);
-    os2.u32(0);
+    // The Unicode blocks of the cmap: the space, the jamo, the syllables and
+    // the Latin glyphs.
+    std::vector<char32_t> mapped{U' ', composition::first_compatibility_jamo,
+                                 composition::first_syllable};
+    for (const latin_font::Glyph& g : latin) mapped.push_back(g.code_point);
+    for (const std::uint32_t range : unicode_ranges::bits_of(mapped)) os2.u32(range);
     os2.tag("NONE");
     os2.u16(0x0040 | 0x0080);  // regular, use the typo metrics
     os2.u16(first_char);
