@@ -58,8 +58,8 @@ void for_each_pair(const SyllableCells& cells, std::size_t k, F f)
 // Which of a syllable's cells each part of its glyph goes to: the cell whose
 // drawing, grown by a pixel, covers most of it; the first where two cover
 // as much.
-std::array<Bits, 3> take_apart(const Bits& glyph, const SyllableCells& cells,
-                               const CellDrawings& drawn)
+std::array<Bits, 3> parts_by_cell(const Bits& glyph, const SyllableCells& cells,
+                                  const CellDrawings& drawn)
 {
     std::array<Bits, 3> own{};
     std::array<Bits, 3> grown{};
@@ -92,7 +92,7 @@ SourceStructure::SourceStructure(std::span<const Bits> want, std::span<const std
     for (const std::size_t s : shown) {
         const SyllableCells cells = syllable_cells(s);
         const Bits& glyph = want[s];
-        const std::array<Bits, 3> own = take_apart(glyph, cells, drawn);
+        const std::array<Bits, 3> own = parts_by_cell(glyph, cells, drawn);
         for (std::size_t k = 0; k < cells.cell_count; ++k) {
             const std::size_t c = cells.cells[k];
             users_[c].push_back(s);
@@ -121,7 +121,7 @@ SourceStructure::SourceStructure(std::span<const Bits> want, std::span<const std
 Bits SourceStructure::drawing_in(std::size_t c, std::size_t n, const CellDrawings& drawn) const
 {
     const SyllableCells cells = syllable_cells(n);
-    const std::array<Bits, 3> own = take_apart(want_[n], cells, drawn);
+    const std::array<Bits, 3> own = parts_by_cell(want_[n], cells, drawn);
     for (std::size_t k = 0; k < cells.cell_count; ++k)
         if (cells.cells[k] == c) return own[k];
     return {};

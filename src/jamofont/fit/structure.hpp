@@ -56,8 +56,6 @@ public:
     // Syllable n's part that is cell c's jamo, as above.
     bitmap::Bits drawing_in(std::size_t c, std::size_t n, const CellDrawings& drawn) const;
 
-    const std::vector<std::size_t>& users(std::size_t c) const { return users_[c]; }
-
 private:
     struct Seen {
         std::size_t users = 0, most_parts = 0, fewest_loops = 0, most_loops = 0;
