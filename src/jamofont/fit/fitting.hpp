@@ -80,6 +80,8 @@ struct Target {
     std::array<Bits, cell_count> loose_ink{};
 };
 
+class Readings;
+
 // The cells as drawn so far, with what the first steps found that the
 // later ones keep to.
 struct Draft {
@@ -135,9 +137,10 @@ void keep_strokes(Draft& draft);
 void search(Draft& draft);  // 5, search.cpp
 void drop_specks(Draft& draft, bool keep_every_jamo);
 void keep_every_jamo(Draft& draft);
-void mend_misreadings(Draft& draft);              // 6, mending.cpp
-void repair_structure(Draft& draft);              // 7, structure_repair.cpp
-std::vector<FilledInCell> fill_in(Draft& draft);  // 8, fill_in.cpp
+// 6 and 7 share what syllables read as others (readings.hpp).
+void mend_misreadings(Draft& draft, Readings& readings);  // 6, mending.cpp
+void repair_structure(Draft& draft, Readings& readings);  // 7, structure_repair.cpp
+std::vector<FilledInCell> fill_in(Draft& draft);          // 8, fill_in.cpp
 
 // The set of group g nearest `set` that shows `jamo` with ink
 // (fill_in.cpp), and its drawing moved by up to `reach` pixels each way.

@@ -104,6 +104,7 @@
 #include <utility>
 
 #include "jamofont/fit/fitting.hpp"
+#include "jamofont/fit/readings.hpp"
 #include "jamofont/fit/structure.hpp"
 
 namespace font_fit {
@@ -155,8 +156,9 @@ Fit fit_font(const syllable_font::SyllableFont& source, std::span<const unsigned
         keep_every_jamo(*draft);
         search(*draft);
         drop_specks(*draft, true);
-        mend_misreadings(*draft);
-        repair_structure(*draft);
+        Readings readings(*target);
+        mend_misreadings(*draft, readings);
+        repair_structure(*draft, readings);
     }
     std::vector<FilledInCell> filled = fill_in(*draft);
     Fit fit = result(*draft);

@@ -112,10 +112,9 @@ Bits best_mend(const Draft& draft, const Readings& readings, std::size_t c, cons
 
 }  // namespace
 
-void mend_misreadings(Draft& draft)
+void mend_misreadings(Draft& draft, Readings& readings)
 {
     const Target& target = draft.target;
-    Readings readings(target);
     Mending m;
     // A cell is tried again once a cell that shares a syllable with it changed.
     std::array<bool, cell_count> stale;

@@ -34,12 +34,10 @@ using bitmap::grow;
 // mend may cost each syllable of the cell.
 constexpr long defect_worth = 24, pixels_per_user = 1;
 
-// Cell c's users, what their other cells draw, and whether each reads as
-// another with the cell as it is.
+// Cell c's users and what their other cells draw.
 struct Users {
     std::vector<std::size_t> syllables;
     std::vector<Bits> others;
-    std::vector<char> misread_now;
 };
 
 // What cell c drawn as `x` costs its users in pixels, weighed by use.
@@ -52,7 +50,7 @@ long pixels_of(const Target& target, const Users& users, const Bits& x)
 }
 
 // ... in syllables that read as others: only those whose glyph `x` changes
-// are read again.
+// are read again, the others are as `readings` last found them.
 long misread_of(const Target& target, const Readings& readings, const Users& users, const Bits& now,
                 const Bits& x)
 {
@@ -61,7 +59,7 @@ long misread_of(const Target& target, const Readings& readings, const Users& use
         const std::size_t n = users.syllables[u];
         const Bits got = users.others[u] | x;
         const bool wrong =
-            got == (users.others[u] | now) ? users.misread_now[u] != 0 : readings.misread(n, got);
+            got == (users.others[u] | now) ? readings.read_wrong(n) : readings.misread(n, got);
         if (wrong) misread += target.weight[n] * reading_worth;
     }
     return misread;
@@ -69,8 +67,8 @@ long misread_of(const Target& target, const Readings& readings, const Users& use
 
 // ... and in defects: one of the cell's own strokes shows in all its
 // syllables, a gap filled in those of the jamo it joins.
-long defects_of(const Target& target, std::size_t c, const Users& users,
-                const std::vector<StructureDefect>& defects)
+long defect_worth_of(const Target& target, std::size_t c, const Users& users,
+                     const std::vector<StructureDefect>& defects)
 {
     long worth = 0;
     for (const std::size_t n : users.syllables) {
@@ -119,10 +117,9 @@ std::vector<Bits> drawings_for(const Draft& draft, const SourceStructure& struct
 
 }  // namespace
 
-void repair_structure(Draft& draft)
+void repair_structure(Draft& draft, Readings& readings)
 {
     const Target& target = draft.target;
-    const Readings readings(target);
     Users users;
     for (int pass = 0; pass < 3; ++pass) {
         const SourceStructure structure(target.want, target.shown, draft.cell);
@@ -133,15 +130,15 @@ void repair_structure(Draft& draft)
             if (now.empty()) continue;
             const Bits& cell = draft.cell[c];
             users.syllables = target.users[c];
-            users.others.clear(), users.misread_now.clear();
+            users.others.clear();
             for (const std::size_t n : users.syllables) {
                 users.others.push_back(draft.drawn_without(n, c));
-                users.misread_now.push_back(readings.misread(n, users.others.back() | cell));
+                readings.misread_now(draft, n);
             }
             const long pixels_now = pixels_of(target, users, cell);
             const long misread_now = misread_of(target, readings, users, cell, cell);
             const long most_pixels = pixels_now + pixels_per_user * long(users.syllables.size());
-            long least = pixels_now + misread_now + defects_of(target, c, users, now);
+            long least = pixels_now + misread_now + defect_worth_of(target, c, users, now);
             Bits best = cell;
             // The cheap tests first.
             for (const Bits& x : drawings_for(draft, structure, c, now)) {
@@ -151,11 +148,12 @@ void repair_structure(Draft& draft)
                 if (pixels > most_pixels) continue;
                 const long misread = misread_of(target, readings, users, cell, x);
                 if (misread > misread_now) continue;
-                const long cost = pixels + misread + defects_of(target, c, users, defects);
+                const long cost = pixels + misread + defect_worth_of(target, c, users, defects);
                 if (cost < least) least = cost, best = x;
             }
             if (best == draft.cell[c]) continue;
             draft.cell[c] = best, changed = true;
+            for (const std::size_t n : users.syllables) readings.forget(n);
         }
         if (!changed) break;
     }
