@@ -22,7 +22,7 @@ import font_reference as ref
 import jamofont_test as suite
 from expected import filled_font
 from jamofont_test import warning
-from program_test import program_arguments, take_program_options
+from program_test import run_suite
 
 # The first bytes of a PCF font: its signature and a table count.
 PCF = b"\x01fcp" + struct.pack("<I", 8) + bytes(16)
@@ -1221,12 +1221,7 @@ class RealFonts(suite.ProgramTest):
 
 
 def main():
-    parser = program_arguments()
-    parser.add_argument("--without", action="append", default=[])
-    options, rest = parser.parse_known_args()
-    take_program_options(options, OPTIONS)
-    OPTIONS.without = options.without
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_suite(OPTIONS)
 
 
 if __name__ == "__main__":

@@ -1971,14 +1971,11 @@ def main():
                         help="the version the program must print")
     parser.add_argument("--write-digests", action="store_true",
                         help="record the digests of this build's outputs, then check them")
-    parser.add_argument("--without", action="append", default=[],
-                        help="a program (or pillow) that is not installed: its checks are skipped")
     options, rest = parser.parse_known_args()
     take_program_options(options, OPTIONS)
     OPTIONS.jamopad = options.jamopad and os.path.abspath(options.jamopad)
     OPTIONS.version = options.expected_version
     OPTIONS.write_digests = options.write_digests
-    OPTIONS.without = options.without
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

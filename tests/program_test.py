@@ -6,6 +6,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -24,6 +25,8 @@ def program_arguments():
                         help="console_event.exe, to send a process a console's control event")
     parser.add_argument("--fake-tesseract",
                         help="fake_tesseract.exe, a stand-in for Tesseract on Windows")
+    parser.add_argument("--without", action="append", default=[],
+                        help="a program (or pillow) that is not installed: its checks are skipped")
     return parser
 
 
@@ -35,6 +38,15 @@ def take_program_options(options, into):
     into.launcher = options.launcher and os.path.abspath(options.launcher)
     into.console_event = options.console_event and os.path.abspath(options.console_event)
     into.fake_tesseract = options.fake_tesseract and os.path.abspath(options.fake_tesseract)
+    into.without = options.without
+
+
+def run_suite(into):
+    """Runs the calling script's tests with the options above put into `into`;
+    what it does not know goes to unittest."""
+    options, rest = program_arguments().parse_known_args()
+    take_program_options(options, into)
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 class Result:

@@ -10,11 +10,9 @@ import os
 import random
 import shutil
 import subprocess
-import sys
-import unittest
 
 import jamofont_test as suite
-from program_test import program_arguments, take_program_options
+from program_test import run_suite
 
 OPTIONS = suite.OPTIONS
 GLYPHS = 2 + 344 + 11172
@@ -240,12 +238,7 @@ class TrueType(suite.ProgramTest):
 
 
 def main():
-    parser = program_arguments()
-    parser.add_argument("--without", action="append", default=[])
-    options, rest = parser.parse_known_args()
-    take_program_options(options, OPTIONS)
-    OPTIONS.without = options.without
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_suite(OPTIONS)
 
 
 if __name__ == "__main__":
