@@ -19,6 +19,7 @@
 // keep every stroke, but the fonts read far worse, under every reader
 // (doc/fit_record.md): the blend of drawings a pixel apart is what reads.
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "jamofont/fit/fitting.hpp"
@@ -36,7 +37,7 @@ constexpr long defect_worth = 24, pixels_per_user = 1;
 
 // Cell c's users and what their other cells draw.
 struct Users {
-    std::vector<std::size_t> syllables;
+    std::span<const std::size_t> syllables;
     std::vector<Bits> others;
 };
 
